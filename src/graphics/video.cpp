@@ -1,0 +1,16 @@
+#include "graphics/video.h"
+
+#include "platform/pc/pc.h"
+
+namespace {
+
+void SetMode(uint8_t mode) {
+  pc::Regs r;
+  r.ax = mode;  // AH = 00h, bit 7 clear: the screen is cleared
+  pc::VideoInterrupt(r);
+}
+
+}  // namespace
+
+void SetGraphicsMode() { SetMode(0x13); }
+void SetTextMode() { SetMode(0x03); }

@@ -1,0 +1,13 @@
+#include "platform/console.h"
+
+#include <string>
+
+#include "platform/pc/pc.h"
+
+void ClearScreen() { pc::ConsoleClear(); }
+
+void WriteLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  pc::ConsoleWrite(line);
+}

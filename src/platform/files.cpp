@@ -1,0 +1,104 @@
+#include "platform/files.h"
+
+#include "platform/pc/pc.h"
+#include "platform/runerror.h"
+
+namespace {
+
+void Check(uint16_t error, Here where) {
+  if (error != 0) RunError(error, where);
+}
+
+}  // namespace
+
+void OpenRecordFile(RecordFile& f, std::string_view name, uint16_t recordSize, Here where) {
+  Check(pc::FileOpen(name, true, f.handle), where);
+  f.recordSize = recordSize;
+}
+
+void SeekRecord(RecordFile& f, int32_t record, Here where) {
+  Check(pc::FileSeek(f.handle, static_cast<uint32_t>(record) * f.recordSize), where);
+}
+
+void ReadRecord(RecordFile& f, void* record, Here where) { ReadBlock(f, record, 1, where); }
+
+void WriteRecord(RecordFile& f, const void* record, Here where) {
+  uint32_t put = 0;
+  Check(pc::FileWrite(f.handle, record, f.recordSize, put), where);
+  if (put != f.recordSize) RunError(kErrorWriteFailed, where);
+}
+
+void ReadBlock(RecordFile& f, void* buffer, uint32_t count, Here where) {
+  uint32_t got = 0;
+  const uint32_t want = count * f.recordSize;
+  Check(pc::FileRead(f.handle, buffer, want, got), where);
+  if (got != want) RunError(kErrorReadPastEnd, where);
+}
+
+int32_t RecordPosition(const RecordFile& f, Here where) {
+  uint32_t at = 0;
+  Check(pc::FilePosition(f.handle, at), where);
+  return static_cast<int32_t>(at / f.recordSize);
+}
+
+bool AtEndOfFile(const RecordFile& f, Here where) {
+  uint32_t at = 0, size = 0;
+  Check(pc::FilePosition(f.handle, at), where);
+  Check(pc::FileSize(f.handle, size), where);
+  return at >= size;
+}
+
+void CloseRecordFile(RecordFile& f, Here where) {
+  Check(pc::FileClose(f.handle), where);
+  f.handle = -1;
+}
+
+namespace {
+
+// The next byte of the text without taking it; false at the end of the text.
+bool Peek(TextFile& f, uint8_t& c, Here where) {
+  if (f.ended || f.position >= f.size) return false;
+  uint32_t got = 0;
+  Check(pc::FileSeek(f.handle, f.position), where);
+  Check(pc::FileRead(f.handle, &c, 1, got), where);
+  if (got != 1) return false;
+  if (c == 0x1A) {
+    f.ended = true;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void OpenTextFile(TextFile& f, std::string_view name, Here where) {
+  Check(pc::FileOpen(name, false, f.handle), where);
+  Check(pc::FileSize(f.handle, f.size), where);
+  f.position = 0;
+  f.ended = false;
+}
+
+void ReadText(TextFile& f, char* chars, uint8_t capacity, uint8_t& length, Here where) {
+  length = 0;
+  uint8_t c = 0;
+  while (length < capacity && Peek(f, c, where) && c != '\r') {
+    chars[length++] = static_cast<char>(c);
+    ++f.position;
+  }
+}
+
+void SkipLine(TextFile& f, Here where) {
+  uint8_t c = 0;
+  while (Peek(f, c, where)) {
+    ++f.position;
+    if (c == '\r') {
+      if (Peek(f, c, where) && c == '\n') ++f.position;
+      return;
+    }
+  }
+}
+
+void CloseTextFile(TextFile& f, Here where) {
+  Check(pc::FileClose(f.handle), where);
+  f.handle = -1;
+}

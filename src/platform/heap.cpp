@@ -1,0 +1,12 @@
+#include "platform/heap.h"
+
+#include "platform/pc/pc.h"
+#include "platform/runerror.h"
+
+void* Allocate(uint16_t size, std::source_location where) {
+  void* block = pc::HeapAllocate(size);
+  if (block == nullptr) RunError(kErrorOutOfMemory, where);
+  return block;
+}
+
+void Release(void* block, uint16_t size) { pc::HeapRelease(block, size); }

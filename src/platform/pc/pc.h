@@ -1,0 +1,169 @@
+// The emulated PC: the hardware and firmware the game was written against (VGA memory, DAC and
+// status port, BIOS video and keyboard, the mouse driver, DOS files, the heap, program end) with
+// their real semantics, on machine time. The core never reads a clock: time advances only at idle
+// points, where the attached host may deliver input and let time pass.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+constexpr uint32_t kRefreshUs = 14286;  // one display refresh at 70 Hz
+constexpr uint32_t kRetraceUs = 64;     // vertical retrace at the start of each refresh
+constexpr uint32_t kFrameUs = 14286;    // composing and showing one frame on the reference machine
+constexpr int kKeyboardBufferSize = 15;
+constexpr uint32_t kDefaultHeapLimit = 512 * 1024;
+
+// Register file of a software interrupt. zf is the zero flag on return (INT 16h function 11h).
+struct Regs {
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+  bool zf = false;
+};
+
+// The program's mouse event routine, as the driver calls it: the event condition bits and the
+// button state (bit 0 left, bit 1 right).
+using MouseHandler = void (*)(uint16_t condition, uint16_t buttons);
+
+// Thrown by Terminate (and by a host that ends the program at an idle point); caught by the
+// program's entry in the host.
+struct ProgramEnd {
+  int code;
+};
+
+// A release with another size than the block was allocated with, or a call the model does not
+// implement: a fault of the program, never a plausible result.
+struct Fault {
+  std::string what;
+};
+
+struct Keystroke {
+  uint8_t character;
+  uint8_t scan;
+};
+
+struct MouseDriver {
+  bool plugged = true;    // what the next reset finds
+  bool installed = false; // answered the last reset
+  int16_t x = 0, y = 0;   // raw position: x on the 640 scale, y in rows
+  uint16_t buttons = 0;
+  int16_t minX = 0, maxX = 639, minY = 0, maxY = 199;
+  int16_t visibility = -1;  // the pointer is shown at 0
+  uint16_t mask = 0;
+  MouseHandler handler = nullptr;
+};
+
+struct Machine {
+  uint64_t clockUs = 0;
+
+  // Video
+  uint8_t mode = 0x03;
+  uint8_t vram[64000] = {};
+  uint8_t dac[768] = {};
+  uint8_t dacWriteIndex = 0;
+  uint8_t dacComponent = 0;
+  int64_t lastRetraceUsed = -1;
+  uint32_t dacLoads = 0;  // complete 256-entry loads, for tests
+
+  // Text screen: character and attribute of 80 x 25 cells, and the cursor.
+  uint8_t text[25][80][2] = {};
+  uint8_t cursorRow = 0, cursorColumn = 0;
+
+  // BIOS keyboard buffer
+  Keystroke keys[kKeyboardBufferSize] = {};
+  uint8_t keyHead = 0, keyCount = 0;
+
+  MouseDriver mouse;
+
+  // Heap
+  uint32_t heapLimit = kDefaultHeapLimit;
+  uint32_t heapInUse = 0;
+};
+
+// The one machine. PowerOn resets it (text mode, empty keyboard, mouse plugged, heap empty,
+// every file closed, clock 0) with the given heap limit.
+Machine& State();
+void PowerOn(uint32_t heapLimit = kDefaultHeapLimit);
+
+// --- Services the program calls -------------------------------------------------------------
+
+// INT 10h function 00h (AH = 0, AL = mode): modes 13h and 03h, screen-clearing form; the DAC
+// gets the adapter's default colours.
+void VideoInterrupt(Regs& r);
+// A000h:0000, 64000 bytes.
+uint8_t* VideoMemory();
+// Port 3DAh (input status 1; bit 3 during a retrace not yet used by a DAC load). Polling it
+// while bit 3 is clear is an idle point: time passes to the next unused retrace.
+uint8_t PortIn(uint16_t port);
+// Ports 3C8h (DAC write index) and 3C9h (DAC data, three writes an entry, auto-increment).
+void PortOut(uint16_t port, uint8_t value);
+
+// INT 16h: AH = 10h reads a keystroke (AL character, AH scan code; waits, looking every 1 ms,
+// when the buffer is empty); AH = 11h reports one without taking it (zf set when none).
+void KeyboardInterrupt(Regs& r);
+
+// INT 33h: functions 0, 1, 2, 3, 7, 8 and 0Ch. For 0Ch, CX is the event mask and handler the
+// routine. Function 3 is an idle point (1 ms when no time passed since the previous one).
+void MouseInterrupt(Regs& r, MouseHandler handler = nullptr);
+
+// The text console of the run time: bytes in CP437, CR and LF move the cursor as under DOS, the
+// screen scrolls at the bottom; everything written also goes to the host's standard output.
+void ConsoleWrite(std::string_view bytes);
+void ConsoleClear();
+
+// DOS files. Names are looked up in the current directory without regard to case, regular
+// files only. Each returns a DOS error code (0 on success).
+uint16_t FileOpen(std::string_view name, bool forWriting, int& handle);
+uint16_t FileRead(int handle, void* buffer, uint32_t count, uint32_t& got);
+uint16_t FileWrite(int handle, const void* buffer, uint32_t count, uint32_t& put);
+uint16_t FileSeek(int handle, uint32_t position);
+uint16_t FilePosition(int handle, uint32_t& position);
+uint16_t FileSize(int handle, uint32_t& size);
+uint16_t FileClose(int handle);
+
+// The heap: a block of size bytes or nullptr when the limit would be passed. Release with
+// another size than the block's is a Fault.
+void* HeapAllocate(uint32_t size);
+void HeapRelease(void* block, uint32_t size);
+
+// Machine time passes: us microseconds, at an idle point (the host is called at least once).
+void PassTime(uint64_t us);
+uint64_t Clock();
+
+// The pending-key test's pacing: an idle point that takes 1 ms when no machine time has passed
+// since the previous call returned.
+void KeyTestIdle();
+
+// Ends the program with the exit code: every file is closed, ProgramEnd is thrown.
+[[noreturn]] void Terminate(int code);
+
+// --- What the attached host does ------------------------------------------------------------
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // An idle point: machine time is to reach `until` (>= Clock()). The host moves the clock with
+  // AdvanceClock to some t <= until, delivers the input due at t, and returns; the machine calls
+  // again until the clock reaches until (at least once, also when until == Clock()). It may end
+  // the program by throwing ProgramEnd.
+  virtual void Idle(uint64_t until) = 0;
+  // Bytes the program wrote to its standard output: CP437, lines ended by CR LF.
+  virtual void ConsoleOutput(std::string_view bytes) = 0;
+};
+
+void AttachHost(Host* host);
+void AdvanceClock(uint64_t t);
+
+// Input, pushed by the host at an idle point.
+void PushKeystroke(uint8_t character, uint8_t scan);  // dropped when the buffer is full
+void MouseMoveTo(int rawX, int y);                    // clamped to the ranges; a movement event
+void MouseSetButtons(uint16_t buttons);               // press and release events
+void PlugMouse(bool plugged);                         // seen by the next reset
+
+// The pointer as the driver shows it: screen pixel and whether it is shown.
+bool PointerShown();
+int PointerX();  // raw x halved
+int PointerY();
+
+}  // namespace pc

@@ -1,0 +1,12 @@
+// The game's frame trace, for replays and bug reports. The script runner sets the sink; with
+// none set the game formats nothing.
+#pragma once
+
+#include <string_view>
+
+using TraceSink = void (*)(std::string_view line);
+
+void SetTraceSink(TraceSink sink);
+bool TraceEnabled();
+// One line, without its line break.
+void TraceLine(std::string_view line);
