@@ -1,0 +1,223 @@
+// The emulated PC: what its BIOS, driver, ports and DOS services do, on machine time.
+#include <sys/stat.h>
+
+#include "machine_fixture.h"
+#include "platform/pc/pc.h"
+
+namespace {
+
+using testing_support::MachineTest;
+
+class PcTest : public MachineTest {};
+
+pc::Regs Mouse(uint16_t ax, uint16_t cx = 0, uint16_t dx = 0, pc::MouseHandler h = nullptr) {
+  pc::Regs r;
+  r.ax = ax;
+  r.cx = cx;
+  r.dx = dx;
+  pc::MouseInterrupt(r, h);
+  return r;
+}
+
+std::vector<std::pair<uint16_t, uint16_t>> handlerCalls;
+void RecordingHandler(uint16_t condition, uint16_t buttons) {
+  handlerCalls.emplace_back(condition, buttons);
+}
+
+TEST_F(PcTest, ModeSetClearsTheScreenAndLoadsTheDefaultColours) {
+  pc::State().vram[123] = 7;
+  pc::State().dac[0] = 63;
+  pc::Regs r;
+  r.ax = 0x0013;
+  pc::VideoInterrupt(r);
+  EXPECT_EQ(pc::State().mode, 0x13);
+  EXPECT_EQ(pc::State().vram[123], 0);
+  const uint8_t* dac = pc::State().dac;
+  EXPECT_EQ(std::vector<uint8_t>(dac, dac + 6), (std::vector<uint8_t>{0, 0, 0, 0, 0, 42}));
+  EXPECT_EQ(std::vector<uint8_t>(dac + 15 * 3, dac + 16 * 3), (std::vector<uint8_t>{63, 63, 63}));
+  EXPECT_EQ(dac[31 * 3], 63);  // the grey ramp ends in white
+  EXPECT_EQ(std::vector<uint8_t>(dac + 32 * 3, dac + 33 * 3), (std::vector<uint8_t>{0, 0, 63}));
+  r.ax = 0x0042;
+  EXPECT_THROW(pc::VideoInterrupt(r), pc::Fault);
+}
+
+TEST_F(PcTest, RetraceIsSeenOncePerRefreshByOneDacLoad) {
+  // At time 0 a retrace is under way and unused: the status port shows it at once.
+  EXPECT_EQ(pc::PortIn(0x3DA) & 8, 8);
+  EXPECT_EQ(pc::Clock(), 0u);
+  pc::PortOut(0x3C8, 0);
+  for (int i = 0; i < 768; ++i) pc::PortOut(0x3C9, static_cast<uint8_t>(i % 64));
+  EXPECT_EQ(pc::State().dacLoads, 1u);
+  // That retrace is taken: polling now waits for the next refresh.
+  EXPECT_EQ(pc::PortIn(0x3DA) & 8, 0);
+  EXPECT_EQ(pc::Clock(), pc::kRefreshUs);
+  EXPECT_EQ(pc::PortIn(0x3DA) & 8, 8);
+  // Past the 64 us of a retrace the bit is clear until the next one.
+  pc::AdvanceClock(2 * pc::kRefreshUs + pc::kRetraceUs);
+  EXPECT_EQ(pc::PortIn(0x3DA) & 8, 0);
+  EXPECT_EQ(pc::Clock(), 3u * pc::kRefreshUs);
+}
+
+TEST_F(PcTest, DacTakesThreeWritesAnEntryWithAutoIncrement) {
+  pc::PortOut(0x3C8, 5);
+  for (const int v : {1, 2, 3, 4, 5, 0xFF}) pc::PortOut(0x3C9, static_cast<uint8_t>(v));
+  const uint8_t* dac = pc::State().dac;
+  EXPECT_EQ(std::vector<uint8_t>(dac + 15, dac + 21), (std::vector<uint8_t>{1, 2, 3, 4, 5, 63}));
+}
+
+TEST_F(PcTest, KeyboardBufferHoldsFifteenKeystrokes) {
+  for (uint8_t i = 0; i < 16; ++i) pc::PushKeystroke(static_cast<uint8_t>(97 + i), i);
+  pc::Regs r;
+  r.ax = 0x1100;
+  pc::KeyboardInterrupt(r);
+  EXPECT_FALSE(r.zf);
+  EXPECT_EQ(r.ax, 0x0061);  // a peek does not take it
+  std::string got;
+  for (;;) {
+    r.ax = 0x1100;
+    pc::KeyboardInterrupt(r);
+    if (r.zf) break;
+    r.ax = 0x1000;
+    pc::KeyboardInterrupt(r);
+    got += static_cast<char>(r.ax & 0xFF);
+  }
+  EXPECT_EQ(got, "abcdefghijklmno");  // the sixteenth was dropped
+}
+
+TEST_F(PcTest, KeyReadWaitsLookingEveryMillisecond) {
+  host.At(37, [] { pc::PushKeystroke('x', 0x2D); });
+  pc::Regs r;
+  r.ax = 0x1000;
+  pc::KeyboardInterrupt(r);
+  EXPECT_EQ(r.ax, 0x2D78);
+  EXPECT_EQ(pc::Clock(), 37000u);
+}
+
+TEST_F(PcTest, MouseResetCentresHidesRestoresRangesAndRemovesTheHandler) {
+  Mouse(0x0C, 0xFF, 0, RecordingHandler);
+  Mouse(7, 0, 100);
+  Mouse(1);
+  const pc::Regs reset = Mouse(0);
+  EXPECT_EQ(reset.ax, 0xFFFF);
+  const pc::Regs at = Mouse(3);
+  EXPECT_EQ(at.cx, 320);
+  EXPECT_EQ(at.dx, 100);
+  EXPECT_FALSE(pc::PointerShown());
+  handlerCalls.clear();
+  pc::MouseMoveTo(639, 199);
+  EXPECT_TRUE(handlerCalls.empty());
+  EXPECT_EQ(Mouse(3).cx, 639);
+}
+
+TEST_F(PcTest, MouseVisibilityCounterStopsAtZero) {
+  Mouse(0);
+  Mouse(1);
+  Mouse(1);
+  EXPECT_TRUE(pc::PointerShown());
+  Mouse(2);
+  EXPECT_FALSE(pc::PointerShown());
+  Mouse(1);
+  EXPECT_TRUE(pc::PointerShown());
+}
+
+TEST_F(PcTest, MousePositionsAreClampedToTheRanges) {
+  Mouse(0);
+  Mouse(7, 615, 0);  // minimum and maximum in either order
+  Mouse(8, 5, 185);
+  pc::MouseMoveTo(700, 0);
+  pc::Regs r = Mouse(3);
+  EXPECT_EQ(r.cx, 615);
+  EXPECT_EQ(r.dx, 5);
+  pc::MouseMoveTo(-20, 300);
+  r = Mouse(3);
+  EXPECT_EQ(r.cx, 0);
+  EXPECT_EQ(r.dx, 185);
+}
+
+TEST_F(PcTest, HandlerIsCalledOnlyForTheEventsOfItsMask) {
+  Mouse(0);
+  handlerCalls.clear();
+  Mouse(0x0C, 1 | 2 | 8, 0, RecordingHandler);
+  pc::MouseMoveTo(100, 50);
+  pc::MouseSetButtons(1);  // left press
+  pc::MouseSetButtons(0);  // left release: not in the mask
+  pc::MouseSetButtons(3);  // both pressed at one event
+  pc::MouseSetButtons(0);
+  using Call = std::pair<uint16_t, uint16_t>;
+  EXPECT_EQ(handlerCalls, (std::vector<Call>{{1, 0}, {2, 1}, {0x0A, 3}}));
+  Mouse(0x0C, 0, 0, RecordingHandler);
+  pc::MouseMoveTo(10, 10);
+  EXPECT_EQ(handlerCalls.size(), 3u);
+}
+
+TEST_F(PcTest, AbsentDriverAnswersNothingUntilPluggedAndReset) {
+  pc::PlugMouse(false);
+  EXPECT_EQ(Mouse(0).ax, 0);
+  Mouse(1);
+  EXPECT_FALSE(pc::PointerShown());
+  pc::PlugMouse(true);
+  EXPECT_EQ(Mouse(0).ax, 0xFFFF);
+}
+
+TEST_F(PcTest, MousePollPacesBusyLoops) {
+  Mouse(0);
+  Mouse(3);
+  EXPECT_EQ(pc::Clock(), 0u);
+  Mouse(3);
+  EXPECT_EQ(pc::Clock(), 1000u);
+  pc::PassTime(500);
+  Mouse(3);
+  EXPECT_EQ(pc::Clock(), 1500u);
+}
+
+TEST_F(PcTest, FilesAreFoundWithoutRegardToCaseAndOnlyAsPlainNames) {
+  WriteFile("Trompe.pal", "abc");
+  std::filesystem::create_directory("dir.dat");
+  int h = -1;
+  EXPECT_EQ(pc::FileOpen("trompe.PAL", false, h), 0);
+  char buf[4] = {};
+  uint32_t got = 0;
+  EXPECT_EQ(pc::FileRead(h, buf, 4, got), 0);
+  EXPECT_EQ(got, 3u);
+  EXPECT_EQ(pc::FileClose(h), 0);
+  for (const char* name : {"missing.pal", "dir.dat", "./Trompe.pal", "../Trompe.pal", ""}) {
+    EXPECT_EQ(pc::FileOpen(name, false, h), 2) << name;
+  }
+}
+
+TEST_F(PcTest, ReadOnlyFileIsDeniedToAWriteOpen) {
+  WriteFile("records.dat", "x");
+  ::chmod("records.dat", 0444);
+  int h = -1;
+  EXPECT_EQ(pc::FileOpen("records.dat", true, h), 5);
+  EXPECT_EQ(pc::FileOpen("records.dat", false, h), 0);
+}
+
+TEST_F(PcTest, HeapKeepsItsLimitAndTheSizeOfEveryBlock) {
+  pc::PowerOn(1000);
+  void* a = pc::HeapAllocate(600);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(pc::HeapAllocate(401), nullptr);
+  void* b = pc::HeapAllocate(400);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(pc::State().heapInUse, 1000u);
+  EXPECT_THROW(pc::HeapRelease(a, 599), pc::Fault);
+  pc::HeapRelease(a, 600);
+  pc::HeapRelease(b, 400);
+  EXPECT_EQ(pc::State().heapInUse, 0u);
+}
+
+TEST_F(PcTest, ConsoleWritesLikeATeletypeAndScrolls) {
+  pc::ConsoleClear();
+  pc::ConsoleWrite("ab\r\ncd\nx\ry");
+  EXPECT_EQ(pc::State().text[0][0][0], 'a');
+  EXPECT_EQ(pc::State().text[1][0][0], 'c');
+  EXPECT_EQ(pc::State().text[2][2][0], 'x');  // LF alone keeps the column
+  EXPECT_EQ(pc::State().text[2][0][0], 'y');
+  EXPECT_EQ(host.console, "ab\r\ncd\nx\ry");
+  for (int i = 0; i < 25; ++i) pc::ConsoleWrite("\r\n");
+  EXPECT_EQ(pc::State().text[0][0][0], ' ');
+  EXPECT_EQ(pc::State().cursorRow, 24);
+}
+
+}  // namespace
