@@ -1,0 +1,235 @@
+#include "preview.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "fonts.h"
+
+namespace assets {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Image {
+  int width, height;
+  std::vector<uint8_t> rgb;
+  Image(int w, int h, uint8_t r, uint8_t g, uint8_t b)
+      : width(w), height(h), rgb(static_cast<size_t>(w * h * 3)) {
+    for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = r, rgb[i + 1] = g, rgb[i + 2] = b;
+  }
+  void Set(int x, int y, const Bytes& pal, uint8_t index) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    for (int k = 0; k < 3; ++k)
+      rgb[static_cast<size_t>((x + y * width) * 3 + k)] =
+          static_cast<uint8_t>(pal[index * 3u + static_cast<unsigned>(k)] * 255 / 63);
+  }
+};
+
+void WritePng(const std::filesystem::path& path, const Image& img) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!f) throw std::runtime_error("cannot write " + path.string());
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("cannot write " + path.string());
+  }
+  png_init_io(png, f.get());
+  png_set_IHDR(png, info, static_cast<png_uint_32>(img.width), static_cast<png_uint_32>(img.height),
+               8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < img.height; ++y)
+    png_write_row(png, img.rgb.data() + static_cast<size_t>(y * img.width * 3));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+}
+
+// A 320 x 200 screen as the game composes it: a picture with sprites and text drawn over it.
+struct Screen {
+  Bytes pixels;
+  const std::map<std::string, Bytes>* files;
+
+  void Sprite(int x, int y, const Bytes& s, size_t at = 0) {
+    const int w = s[at], h = s[at + 1];
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c) {
+        const uint8_t v = s[at + 2 + static_cast<size_t>(c + w * r)];
+        if (v && x + c >= 0 && x + c < 320 && y + r >= 0 && y + r < 200)
+          pixels[static_cast<size_t>(x + c + 320 * (y + r))] = v;
+      }
+  }
+  void Sprite(int x, int y, const std::string& name) { Sprite(x, y, files->at(name)); }
+  void Text(int x, int y, int font, std::string_view text) {
+    const char* file = font == 1 ? "fuentep.fnt" : font == 2 ? "fuenteg.fnt" : "fuentemp.fnt";
+    const size_t record = font == 1 ? 212 : font == 2 ? 326 : 44;
+    const int advance = font == 1 ? 14 : font == 2 ? 18 : 7;
+    for (const char ch : text) {
+      const size_t glyph =
+          kGlyphOrder.find(ch) == std::string_view::npos ? 36 : kGlyphOrder.find(ch);
+      Sprite(x, y, files->at(file), glyph * record);
+      x += advance;
+    }
+  }
+  Image Show(const Bytes& pal, int scale) const {
+    Image img(320 * scale, 200 * scale, 0, 0, 0);
+    for (int y = 0; y < 200 * scale; ++y)
+      for (int x = 0; x < 320 * scale; ++x)
+        img.Set(x, y, pal, pixels[static_cast<size_t>(x / scale + 320 * (y / scale))]);
+    return img;
+  }
+};
+
+constexpr std::string_view kInstructions[] = {
+    ". COMO TE HABRAS DADO CUENTA, ESTE JUEGO",  "   ESTA BASADO EN EL CONOCIDO BOLADERO, ",
+    "   EL MACHACALADRILLOS DE TODA LA VIDA.",   "   SI YA HAS JUGADO ANTES, DALE AL BOTON",
+    "   DE VOLVER, SI NO, SIGUE LEYENDO...",     ". TU CONTROLAS UNA PALETA QUE SALE EN EL",
+    "   BORDE INFERIOR DE LA PANTALLA, Y DEBES", "   CARGARTE LOS LADRILLOS CON LA BOLA.",
+    "   SI LA BOLA SE CAE POR ABAJO, PERDERAS",  "   UNA VIDA. PARA PASARTE DE PANTALLA,  ",
+    "   TIENES QUE ROMPER TODOS LOS LADRILLOS.", "   LA PALETA SE CONTROLA CON EL RATON.",
+    "   SOLO PUEDES IR A DERECHA O IZQDA. HAY",  "   DISTINTOS TIPOS DE LADRILLOS. CADA UNO ",
+    "   TIENE CARACTERISTICAS DISTINTAS, QUE ",  "   TE EXPLICO EN LA SIGUIENTE PAGINA. ",
+    "           JINCHA EN EL BOTON DE SEGUIR."};
+constexpr int kInstructionRows[] = {25, 33,  41,  49,  56,  66,  74,  82, 90,
+                                    98, 106, 114, 122, 130, 138, 146, 154};
+
+// The level file's block for level n (1-based): name and eight rows.
+std::vector<std::string> LevelBlock(const Bytes& fases, int n) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < fases.size(); ++i) {
+    if (fases[i] == '\r') {
+      lines.push_back(line);
+      line.clear();
+      ++i;
+    } else {
+      line += static_cast<char>(fases[i]);
+    }
+  }
+  return {lines.begin() + (n - 1) * 10, lines.begin() + n * 10};
+}
+
+Screen Game(const std::map<std::string, Bytes>& files, int level, int lives,
+            const std::string& score) {
+  static const char* kCodes = "ACRVMIGN";
+  static const char* kSprites[] = {"Azul.spr",     "Azul2.spr",   "Rojo.spr", "Verde.spr",
+                                   "Amarillo.spr", "Violeta.spr", "Gris.spr", "Negro.spr"};
+  Screen s{files.at("juego.dib"), &files};
+  const auto block = LevelBlock(files.at("fases.txt"), level);
+  for (int c = 1; c <= 10; ++c)
+    for (int r = 1; r <= 8; ++r) {
+      const char code = block[static_cast<size_t>(1 + r)][static_cast<size_t>(c - 1)];
+      if (const char* at = std::strchr(kCodes, code); at && code)
+        s.Sprite(16 * c + 2, 8 * r + 12, kSprites[at - kCodes]);
+    }
+  s.Text(216, 166, 3, block[1]);
+  s.Text(242, 113, 1, block[0]);
+  s.Sprite(70, 172, "Pala.spr");
+  s.Text(210, 84, 1, score);
+  s.Text(210, 48, 1, "1500");
+  for (int i = 0; i < lives - 1; ++i) s.Sprite(20 + 18 * i, 181, "Vidas.spr");
+  s.Sprite(85, 163, "Bola.spr");
+  s.Sprite(120, 120, "Bola.spr");
+  s.Sprite(283, 31, "L1.spr");
+  return s;
+}
+
+}  // namespace
+
+void WritePreview(const std::filesystem::path& dir, const std::vector<DataFile>& list) {
+  std::filesystem::create_directories(dir);
+  std::map<std::string, Bytes> files;
+  for (const DataFile& f : list) files[f.name] = f.bytes;
+  const Bytes& trompe = files.at("Trompe.pal");
+  for (const auto& [name, bytes] : files) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".dib") continue;
+    const std::string stem = name.substr(0, name.size() - 4);
+    const auto own = files.find(stem + ".pal");
+    Screen s{bytes, &files};
+    WritePng(dir / (stem + ".png"), s.Show(own != files.end() ? own->second : trompe, 2));
+  }
+
+  // Every sprite on a chequer, three times its size, so transparency shows.
+  Image sheet(960, 760, 0, 0, 0);
+  int x = 4, y = 4, row = 0;
+  for (const DataFile& f : list) {
+    if (f.name.size() < 4 || f.name.substr(f.name.size() - 4) != ".spr") continue;
+    const int w = f.bytes[0], h = f.bytes[1];
+    if (x + w * 3 > 956) x = 4, y += row + 6, row = 0;
+    for (int py = 0; py < h * 3; ++py)
+      for (int px = 0; px < w * 3; ++px) {
+        const uint8_t v = f.bytes[2 + static_cast<size_t>(px / 3 + w * (py / 3))];
+        if (v) {
+          sheet.Set(x + px, y + py, trompe, v);
+        } else {
+          const uint8_t g = ((px / 6 + py / 6) % 2) ? 200 : 150;
+          const size_t at = static_cast<size_t>((x + px + (y + py) * 960) * 3);
+          sheet.rgb[at] = g, sheet.rgb[at + 1] = 90, sheet.rgb[at + 2] = g;
+        }
+      }
+    x += w * 3 + 6;
+    row = std::max(row, h * 3);
+  }
+  WritePng(dir / "sprites.png", sheet);
+
+  // The three fonts' glyphs over the information background.
+  Screen fonts{files.at("fondo.dib"), &files};
+  fonts.Text(8, 8, 1, "0123456789 ABCDEFGHIJ");
+  fonts.Text(8, 26, 1, "KLMNOPQRSTUVWXYZ .,");
+  fonts.Text(8, 48, 2, "0123456789 ABCDEFG");
+  fonts.Text(8, 70, 2, "HIJKLMNOPQRSTUVWXYZ");
+  fonts.Text(8, 92, 2, " .,");
+  fonts.Text(15, 120, 3, "0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ .,");
+  fonts.Text(15, 130, 3, "EL VELOZ MURCIELAGO COMIA FELIZ CARDILLO,");
+  fonts.Text(15, 140, 3, "Y KIWI. LA CIGUENA TOCABA EL SAXOFON.");
+  WritePng(dir / "fonts.png", fonts.Show(trompe, 3));
+
+  Screen info{files.at("fondo.dib"), &files};
+  info.Text(30, 5, 1, "INSTRUCCIONES");
+  for (size_t i = 0; i < std::size(kInstructions); ++i)
+    info.Text(15, kInstructionRows[i], 3, kInstructions[i]);
+  WritePng(dir / "screen-instrucciones.png", info.Show(trompe, 2));
+
+  Screen config{files.at("config.dib"), &files};
+  config.Sprite(177, 85, "S_Number.spr");
+  config.Sprite(151, 114, "S_Number.spr");
+  config.Sprite(223, 64, "S_Barra.spr");
+  WritePng(dir / "screen-config.png", config.Show(trompe, 2));
+  Screen config_max{files.at("config.dib"), &files};
+  config_max.Sprite(218, 85, "S_Number.spr");
+  config_max.Sprite(250, 114, "S_Number.spr");
+  config_max.Sprite(281, 64, "S_Barra.spr");
+  WritePng(dir / "screen-config-max.png", config_max.Show(trompe, 2));
+
+  Screen records{files.at("record.dib"), &files};
+  const Bytes& table = files.at(kRecordFile);
+  for (int i = 0; i < 5; ++i) {
+    const size_t at = static_cast<size_t>(9 * i);
+    const std::string name(table.begin() + static_cast<long>(at) + 1,
+                           table.begin() + static_cast<long>(at) + 1 + table[at]);
+    const int score = static_cast<int16_t>(table[at + 7] | table[at + 8] << 8);
+    records.Text(78, 56 + 30 * i, 1, name);
+    records.Text(183, 56 + 30 * i, 1, "...");
+    records.Text(240, 56 + 30 * i, 1, std::to_string(score));
+  }
+  WritePng(dir / "screen-record.png", records.Show(trompe, 2));
+
+  WritePng(dir / "screen-juego-1.png", Game(files, 1, 3, "0").Show(trompe, 2));
+  WritePng(dir / "screen-juego-14.png", Game(files, 14, 5, "12340").Show(trompe, 2));
+  Screen over = Game(files, 8, 1, "880");
+  over.Sprite(30, 20, "GameOver.spr");
+  WritePng(dir / "screen-gameover.png", over.Show(trompe, 2));
+  Screen happy = Game(files, 14, 2, "23990");
+  happy.Sprite(50, 10, "Feliz.spr");
+  WritePng(dir / "screen-feliz.png", happy.Show(trompe, 2));
+}
+
+}  // namespace assets
