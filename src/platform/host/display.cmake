@@ -1,0 +1,32 @@
+# trompelino_display: what the display shows (the frame through the DAC, or the text screen in the
+# console font), PNG files, CP437 and scan codes; shared by both hosts.
+
+# The text screen's 8 x 16 font comes from the packaged console fonts, read at build time: the
+# Latin VGA font, and the Greek one of the same family for the block and symbol characters of
+# CP437 that the first lacks.
+set(TROMPELINO_CONSOLE_FONTS
+  /usr/share/consolefonts/Uni2-VGA16.psf.gz
+  /usr/share/consolefonts/FullGreek-VGA16.psf.gz)
+foreach(font ${TROMPELINO_CONSOLE_FONTS})
+  if(NOT EXISTS ${font})
+    message(FATAL_ERROR
+      "The console font ${font} is missing: install the Debian package console-setup-linux "
+      "(tools/setup does).")
+  endif()
+endforeach()
+
+add_executable(console_font_generator console_font_generator.cpp cp437.cpp)
+target_include_directories(console_font_generator PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(console_font_generator PRIVATE ZLIB::ZLIB)
+
+set(console_font_source ${CMAKE_CURRENT_BINARY_DIR}/console_font.cpp)
+add_custom_command(
+  OUTPUT ${console_font_source}
+  COMMAND console_font_generator ${console_font_source} ${TROMPELINO_CONSOLE_FONTS}
+  DEPENDS console_font_generator ${TROMPELINO_CONSOLE_FONTS}
+  COMMENT "Generating the console font"
+  VERBATIM)
+
+add_library(trompelino_display STATIC
+  cp437.cpp scancodes.cpp display.cpp png.cpp ${console_font_source})
+target_link_libraries(trompelino_display PUBLIC trompelino_pc PRIVATE PNG::PNG ZLIB::ZLIB)

@@ -1,0 +1,8 @@
+# trompelino-script: the game on the headless host, following a script (the scenario tests and
+# the benchmark run it).
+add_library(trompelino_script STATIC script.cpp script_checks.cpp script_runner.cpp)
+target_link_libraries(trompelino_script PUBLIC trompelino_display trompelino_platform)
+
+add_executable(trompelino-script script_main.cpp)
+target_link_libraries(trompelino-script PRIVATE trompelino_script trompelino_main)
+set_target_properties(trompelino-script PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -1,0 +1,79 @@
+// trompelino-script [--no-mouse] [--heap BYTES] [--console FILE] [--trace FILE]
+//                   [--time-limit MS] SCRIPT
+// Runs the game in the current directory on the headless host, following SCRIPT.
+#include <charconv>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "main/program.h"
+#include "platform/host/script.h"
+#include "platform/host/script_runner.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: trompelino-script [--no-mouse] [--heap BYTES] [--console FILE] [--trace FILE] "
+    "[--time-limit MS] SCRIPT\n";
+
+// Machine microseconds must not overflow: a thousand years is limit enough.
+constexpr uint64_t kLongestTimeLimitMs = 1000ull * 365 * 24 * 3600 * 1000;
+
+template <typename T>
+bool Number(std::string_view word, T& value) {
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  return ec == std::errc{} && end == word.data() + word.size();
+}
+
+int Bad(const std::string& message) {
+  std::cerr << "trompelino-script: " << message << '\n' << kUsage;
+  return host::kScriptBad;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  host::RunOptions options;
+  std::string scriptPath;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--no-mouse") {
+      options.noMouse = true;
+    } else if (arg == "--heap" || arg == "--time-limit" || arg == "--console" || arg == "--trace") {
+      if (!hasValue) return Bad(std::string(arg) + " needs a value");
+      const std::string_view value = argv[++i];
+      if (arg == "--console") {
+        options.consoleFile = value;
+      } else if (arg == "--trace") {
+        options.traceFile = value;
+      } else if (arg == "--heap") {
+        if (!Number(value, options.heapLimit)) return Bad("bad heap size " + std::string(value));
+      } else if (!Number(value, options.timeLimitMs) || options.timeLimitMs > kLongestTimeLimitMs) {
+        return Bad("bad time limit " + std::string(value));
+      }
+    } else if (arg.starts_with("--") || !scriptPath.empty()) {
+      return Bad("unexpected argument " + std::string(arg));
+    } else {
+      scriptPath = arg;
+    }
+  }
+  if (scriptPath.empty()) return Bad("no script");
+
+  std::ifstream in(scriptPath, std::ios::binary);
+  if (!in) return Bad("cannot read " + scriptPath);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<host::Command> commands;
+  host::ScriptError error;
+  if (!host::ParseScript(text, commands, error)) {
+    std::cerr << scriptPath << ':' << error.line << ": " << error.message << '\n';
+    return host::kScriptBad;
+  }
+  return host::RunScript(std::move(commands), scriptPath, options, RunProgram, std::cout,
+                         std::cerr);
+}

@@ -1,0 +1,248 @@
+#include "platform/host/script_runner.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "platform/host/cp437.h"
+#include "platform/host/display.h"
+#include "platform/host/script_checks.h"
+#include "platform/runtime.h"
+#include "platform/trace.h"
+
+namespace host {
+namespace {
+
+// Thrown out of Idle to stop the program: the script ended, a check failed or time ran out.
+struct Halt {};
+
+std::ofstream* traceOut = nullptr;
+
+void TraceToFile(std::string_view line) {
+  traceOut->write(line.data(), static_cast<std::streamsize>(line.size()));
+  traceOut->put('\n');
+}
+
+bool WriteFile(const std::string& path, const void* bytes, size_t n) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(n));
+  return static_cast<bool>(file);
+}
+
+class ScriptHost final : public pc::Host {
+ public:
+  ScriptHost(std::vector<Command> commands, const std::string& name, uint64_t limitMs,
+             std::ostream& out, std::ostream& err, std::ofstream* console)
+      : commands_(std::move(commands)),
+        name_(name),
+        limitUs_(limitMs * 1000),
+        out_(out),
+        err_(err),
+        console_(console) {}
+
+  int Status() const { return status_; }
+
+  void Idle(uint64_t until) override {
+    const uint64_t now = pc::Clock();
+    if (now >= limitUs_) {
+      out_ << "time limit " << now / 1000 << '\n';
+      err_ << name_ << ": the time limit of " << limitUs_ / 1000 << " ms was reached";
+      if (next_ < commands_.size()) err_ << " at line " << commands_[next_].line;
+      err_ << '\n';
+      Stop(kScriptFailed);
+    }
+    const uint64_t due = RunCommands(now);
+    // Nothing happens between the script's points: the clock jumps.
+    pc::AdvanceClock(std::min({until, due, limitUs_}));
+  }
+
+  void ConsoleOutput(std::string_view bytes) override {
+    if (console_ != nullptr) {
+      console_->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::string text = Cp437ToUtf8(bytes);
+    std::erase(text, '\r');
+    out_ << text;
+  }
+
+  // The program has ended: the rest of the script runs on its final state, where time no
+  // longer passes.
+  void Finish(int exitCode) {
+    program_ = {true, exitCode};
+    out_ << "exit " << exitCode << '\n';
+    for (; next_ < commands_.size(); ++next_) {
+      Command& c = commands_[next_];
+      if (c.kind == CommandKind::Until) {
+        if (!Holds(c)) Fail(c, "does not hold and the program has ended");
+      } else if (c.kind != CommandKind::Wait) {
+        Execute(c);
+      }
+    }
+    status_ = kScriptDone;
+  }
+
+ private:
+  [[noreturn]] void Stop(int status) {
+    status_ = status;
+    throw Halt{};
+  }
+
+  [[noreturn]] void Fail(const Command& c, const std::string& why) {
+    err_ << name_ << ':' << c.line << ": " << c.source << ": " << why << '\n';
+    Stop(kScriptFailed);
+  }
+
+  bool Holds(Command& c) {
+    std::string problem;
+    const bool holds = ConditionHolds(c.condition, program_, problem);
+    if (!problem.empty()) Fail(c, problem);
+    return holds;
+  }
+
+  // Runs commands until one needs machine time; returns when the script next needs to look.
+  uint64_t RunCommands(uint64_t now) {
+    for (; next_ < commands_.size(); ++next_) {
+      Command& c = commands_[next_];
+      if (c.kind == CommandKind::Wait || c.kind == CommandKind::Until) {
+        if (!started_) {
+          started_ = true;
+          due_ = now + uint64_t{c.ms} * 1000;
+        }
+        if (c.kind == CommandKind::Until && Holds(c)) {
+          started_ = false;
+          continue;
+        }
+        if (now < due_) return due_;
+        if (c.kind == CommandKind::Until) {
+          Fail(c, "did not hold within " + std::to_string(c.ms) + " ms");
+        }
+        started_ = false;
+        continue;
+      }
+      Execute(c);
+    }
+    out_ << "stopped " << now / 1000 << '\n';
+    Stop(kScriptDone);
+  }
+
+  void Execute(Command& c) {
+    switch (c.kind) {
+      case CommandKind::Key:
+      case CommandKind::Type:
+        for (const pc::Keystroke k : c.keys) pc::PushKeystroke(k.character, k.scan);
+        return;
+      case CommandKind::Move:
+        pc::MouseMoveTo(2 * c.x, c.y);
+        return;
+      case CommandKind::Press:
+        pc::MouseSetButtons(static_cast<uint16_t>(pc::State().mouse.buttons | c.button));
+        return;
+      case CommandKind::Release:
+        pc::MouseSetButtons(static_cast<uint16_t>(pc::State().mouse.buttons & ~c.button));
+        return;
+      case CommandKind::Click:
+        pc::MouseMoveTo(2 * c.x, c.y);
+        pc::MouseSetButtons(static_cast<uint16_t>(pc::State().mouse.buttons | 1));
+        pc::MouseSetButtons(static_cast<uint16_t>(pc::State().mouse.buttons & ~1));
+        return;
+      case CommandKind::Expect:
+        if (!Holds(c)) Fail(c, "does not hold");
+        return;
+      case CommandKind::Shot:
+        if (!WritePng(c.argument, CaptureDisplay(true))) Fail(c, "cannot write " + c.argument);
+        return;
+      case CommandKind::DumpVram:
+        if (!WriteFile(c.argument, pc::State().vram, sizeof pc::State().vram)) {
+          Fail(c, "cannot write " + c.argument);
+        }
+        return;
+      case CommandKind::DumpDac:
+        if (!WriteFile(c.argument, pc::State().dac, sizeof pc::State().dac)) {
+          Fail(c, "cannot write " + c.argument);
+        }
+        return;
+      case CommandKind::DumpText: {
+        const std::string lines = TextScreenLines();
+        if (!WriteFile(c.argument, lines.data(), lines.size()))
+          Fail(c, "cannot write " + c.argument);
+        return;
+      }
+      case CommandKind::MouseDriver:
+        pc::PlugMouse(c.on);
+        return;
+      case CommandKind::Mark:
+        out_ << c.argument << ' ' << pc::Clock() / 1000 << '\n';
+        return;
+      case CommandKind::Wait:
+      case CommandKind::Until:
+        return;
+    }
+  }
+
+  std::vector<Command> commands_;
+  const std::string& name_;
+  const uint64_t limitUs_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::ofstream* console_;
+  size_t next_ = 0;
+  bool started_ = false;  // the current wait or until has begun
+  uint64_t due_ = 0;      // its end, or its deadline
+  ProgramStatus program_;
+  int status_ = kScriptDone;
+};
+
+}  // namespace
+
+int RunScript(std::vector<Command> script, const std::string& scriptName, const RunOptions& options,
+              void (*program)(), std::ostream& out, std::ostream& err) {
+  std::ofstream console, trace;
+  if (!options.consoleFile.empty()) {
+    console.open(options.consoleFile, std::ios::binary | std::ios::trunc);
+    if (!console) {
+      err << "cannot write " << options.consoleFile << '\n';
+      return kScriptBad;
+    }
+  }
+  if (!options.traceFile.empty()) {
+    trace.open(options.traceFile, std::ios::binary | std::ios::trunc);
+    if (!trace) {
+      err << "cannot write " << options.traceFile << '\n';
+      return kScriptBad;
+    }
+  }
+
+  pc::PowerOn(options.heapLimit);
+  StartRunTime();
+  if (options.noMouse) pc::PlugMouse(false);
+  ScriptHost host(std::move(script), scriptName, options.timeLimitMs, out, err,
+                  console.is_open() ? &console : nullptr);
+  pc::AttachHost(&host);
+  if (trace.is_open()) {
+    traceOut = &trace;
+    SetTraceSink(TraceToFile);
+  }
+
+  int status = kScriptDone;
+  try {
+    try {
+      program();
+      throw pc::Fault{"the program returned without ending"};
+    } catch (const pc::ProgramEnd& end) {
+      host.Finish(end.code);
+    }
+    status = host.Status();
+  } catch (const Halt&) {
+    status = host.Status();
+  } catch (const pc::Fault& fault) {
+    err << scriptName << ": fault of the program: " << fault.what << '\n';
+    status = kScriptFailed;
+  }
+
+  SetTraceSink(nullptr);
+  traceOut = nullptr;
+  pc::AttachHost(nullptr);
+  out.flush();
+  return status;
+}
+
+}  // namespace host

@@ -1,0 +1,36 @@
+// The headless host: runs the program on the emulated PC and follows a script at its idle
+// points, letting machine time jump between them.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/host/script.h"
+#include "platform/pc/pc.h"
+
+namespace host {
+
+struct RunOptions {
+  bool noMouse = false;
+  uint32_t heapLimit = pc::kDefaultHeapLimit;
+  std::string consoleFile;  // every byte the program writes to standard output, as written
+  std::string traceFile;    // the game's trace lines
+  uint64_t timeLimitMs = 600000;
+};
+
+// Exit statuses of the runner.
+constexpr int kScriptDone = 0, kScriptFailed = 1, kScriptBad = 2;
+
+// Called by trompelino-script's main (and by tests with a program of their own): powers the
+// machine on, runs program (which ends by throwing pc::ProgramEnd) and the script's commands at
+// its idle points. Writes the program's console output as UTF-8, `mark` lines and the `exit N`,
+// `stopped T` or `time limit T` line to out, failures (with scriptName and the line) to err.
+// Returns kScriptDone when the script ran to its end, kScriptFailed when a check failed, the
+// program faulted or the time limit was reached, kScriptBad when a file of the options cannot
+// be opened.
+int RunScript(std::vector<Command> script, const std::string& scriptName, const RunOptions& options,
+              void (*program)(), std::ostream& out, std::ostream& err);
+
+}  // namespace host
