@@ -8,7 +8,8 @@
 namespace pc {
 namespace {
 
-std::unordered_map<void*, uint32_t> blocks;
+// Never destroyed: blocks still held when the program ends stay reachable, not leaked.
+std::unordered_map<void*, uint32_t>& blocks = *new std::unordered_map<void*, uint32_t>;
 
 }  // namespace
 

@@ -1,0 +1,13 @@
+// The click boxes and hot zones of the menu screens. A box is given by the bounds just outside
+// it: a click counts only strictly between them, on both sides, in unsigned comparisons.
+#pragma once
+
+#include <cstdint>
+
+struct Box {
+  uint16_t left, right, top, bottom;  // inside: left < x < right and top < y < bottom
+};
+
+// True when the left-button flag of MouseState is set and its screen x and y, as PollMouse last
+// read them, lie inside the box. Called by the menu screens' loops; changes nothing.
+bool ClickedIn(const Box& box);
