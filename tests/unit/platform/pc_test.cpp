@@ -1,5 +1,8 @@
 // The emulated PC: what its BIOS, driver, ports and DOS services do, on machine time.
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <ctime>
 
 #include "machine_fixture.h"
 #include "platform/pc/pc.h"
@@ -183,6 +186,47 @@ TEST_F(PcTest, FilesAreFoundWithoutRegardToCaseAndOnlyAsPlainNames) {
   for (const char* name : {"missing.pal", "dir.dat", "./Trompe.pal", "../Trompe.pal", ""}) {
     EXPECT_EQ(pc::FileOpen(name, false, h), 2) << name;
   }
+}
+
+std::string ReadAll(std::string_view name) {
+  int h = -1;
+  if (pc::FileOpen(name, false, h) != 0) return "<not found>";
+  char buf[16] = {};
+  uint32_t got = 0;
+  pc::FileRead(h, buf, sizeof buf, got);
+  pc::FileClose(h);
+  return std::string(buf, got);
+}
+
+void AgeFile(const char* name) {
+  const timespec past[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+  ::utimensat(AT_FDCWD, name, past, 0);
+}
+
+TEST_F(PcTest, FilesChangedOrMadeBetweenOpensAreSeenAsTheyAreNow) {
+  WriteFile("a.dat", "abc");
+  EXPECT_EQ(ReadAll("a.dat"), "abc");
+  WriteFile("a.dat", "xyz");  // at once, the same size
+  EXPECT_EQ(ReadAll("A.DAT"), "xyz");
+  AgeFile("a.dat");
+  AgeFile(".");
+  EXPECT_EQ(ReadAll("a.dat"), "xyz");
+  WriteFile("a.dat", "uvw");
+  EXPECT_EQ(ReadAll("a.dat"), "uvw");
+  WriteFile("B.dat", "new");
+  EXPECT_EQ(ReadAll("b.dat"), "new");
+  std::filesystem::remove("B.dat");
+  WriteFile("b.DAT", "moved");
+  EXPECT_EQ(ReadAll("b.dat"), "moved");
+
+  int h = -1;
+  ASSERT_EQ(pc::FileOpen("a.dat", true, h), 0);
+  uint32_t put = 0;
+  ASSERT_EQ(pc::FileSeek(h, 1), 0);
+  ASSERT_EQ(pc::FileWrite(h, "Q", 1, put), 0);
+  pc::FileClose(h);
+  EXPECT_EQ(ReadAll("a.dat"), "uQw");
+  EXPECT_EQ(ReadFile("a.dat"), (std::vector<uint8_t>{'u', 'Q', 'w'}));
 }
 
 TEST_F(PcTest, ReadOnlyFileIsDeniedToAWriteOpen) {
