@@ -1,0 +1,7 @@
+# trompelino: the game in an SDL2 window, started from the data folder by `make play`.
+add_executable(trompelino
+  ${CMAKE_CURRENT_LIST_DIR}/window_host.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_view.cpp)
+target_link_libraries(trompelino PRIVATE trompelino_main trompelino_display PkgConfig::SDL2)
+set_target_properties(trompelino PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -1,0 +1,35 @@
+// The window host: the emulated PC attached to an SDL2 window and to real time. It shows what
+// the display shows, turns keys and the mouse into BIOS keystrokes and driver events, lets
+// machine time pass no faster than real time, and copies the console to standard output.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/pc/pc.h"
+
+namespace host {
+
+class WindowHost final : public pc::Host {
+ public:
+  // Called once by trompelino's main after the machine is powered on: opens the window. Throws
+  // std::runtime_error when SDL or the window cannot be set up.
+  WindowHost();
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // Called by the machine at every idle point: pushes the input that arrived, redraws the window
+  // when the display changed, sleeps while machine time would run ahead of real time and advances
+  // the clock. Throws pc::ProgramEnd{0} when the window was closed or SIGINT arrived.
+  void Idle(uint64_t until) override;
+  // Called by the machine's console: the CP437 bytes, as UTF-8 without CR, to standard output.
+  void ConsoleOutput(std::string_view bytes) override;
+
+ private:
+  struct Window;
+  std::unique_ptr<Window> window_;
+};
+
+}  // namespace host

@@ -1,0 +1,133 @@
+# Sourced by the window test and the window benchmark: a virtual X server of its own, the game
+# started in it from a fresh copy of the data folder, and screenshots of its window. Sets `work`
+# (a temporary folder removed on exit, with Xvfb and the game) and, once started, DISPLAY,
+# game_pid and window.
+
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+window=
+
+x11_cleanup() {
+  if [[ -n $game_pid ]]; then kill "$game_pid" 2>/dev/null || true; fi
+  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap x11_cleanup EXIT
+
+fail() {
+  echo "${0##*/}: $*" >&2
+  if [[ -s $work/stderr ]]; then sed 's/^/  game stderr: /' "$work/stderr" >&2; fi
+  if [[ -f $work/shot.png ]]; then
+    mkdir -p "${TMPDIR:-/tmp}/trompelino-e2e"
+    cp "$work/shot.png" "${TMPDIR:-/tmp}/trompelino-e2e/last-shot.png"
+    echo "  last screenshot: ${TMPDIR:-/tmp}/trompelino-e2e/last-shot.png" >&2
+  fi
+  exit 1
+}
+
+now_us() { echo "${EPOCHREALTIME/./}"; }
+
+# within SECONDS COMMAND...: true once the command succeeds, tried every 0.1 s until then.
+within() {
+  local deadline=$(($(now_us) + $1 * 1000000))
+  shift
+  while ! "$@"; do
+    (($(now_us) < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+# A new display, whichever number is free; its number is known once it accepts clients.
+start_xvfb() {
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" \
+    2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  within 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  # Xvfb repeats held keys; a key pressed here must arrive once.
+  xset r off
+}
+
+game_alive() { kill -0 "$game_pid" 2>/dev/null; }
+game_ended() { ! game_alive; }
+
+find_window() {
+  game_alive || fail "the game ended before its window appeared"
+  window=$(xdotool search --all --onlyvisible --pid "$game_pid" --name '^Trompelino$' 2>/dev/null |
+    head -n 1)
+  [[ -n $window ]]
+}
+
+# start_game GAME DATA-DIR: the game in a fresh copy of the data folder, its window found.
+start_game() {
+  rm -rf "$work/data"
+  cp -r "$2" "$work/data"
+  (cd "$work/data" && exec "$1") >"$work/stdout" 2>"$work/stderr" &
+  game_pid=$!
+  within 20 find_window || fail "no window appeared"
+}
+
+# Waits SECONDS at most for the game to end; its exit code goes to `code`.
+game_end() {
+  within "$1" game_ended || fail "the game did not end"
+  code=0
+  wait "$game_pid" || code=$?
+  game_pid=
+}
+
+# A key as the keyboard types it (XTEST), into the game's window.
+press_key() {
+  xdotool windowfocus --sync "$window"
+  xdotool key "$1"
+}
+
+# A left click at screen pixel (X, Y) of the 320 x 200 frame, in the default 960 x 720 window.
+click_pixel() {
+  xdotool mousemove --window "$window" $(($1 * 3 + 1)) $(($2 * 18 / 5 + 1))
+  sleep 0.1
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+}
+
+shot() { timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null; }
+
+# A screenshot of a still picture: two taken 0.2 s apart show the same (no fade under way).
+still_shot() {
+  shot || return 1
+  mv "$work/shot.png" "$work/before.png"
+  sleep 0.2
+  shot || return 1
+  [[ $(compare -metric AE "$work/before.png" "$work/shot.png" null: 2>&1 || true) == 0 ]]
+}
+
+# share COLOUR FUZZ [north|south PART]: share (0..1) of the last screenshot's pixels within FUZZ
+# of COLOUR, in its top or bottom PART.
+share() {
+  convert "$work/shot.png" -gravity "${3:-north}" -crop "100%x${4:-100%}+0+0" +repage \
+    -fuzz "$2" -transparent "$1" -alpha extract -negate -format '%[fx:mean]' info:
+}
+at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
+
+# palette_png PAL PNG: a palette file's 256 colours as a picture, each 6-bit value on 8 bits.
+palette_png() {
+  {
+    echo "P3 256 1 255"
+    od -An -tu1 -v -w3 "$1" | head -n 256 |
+      awk '{ for (i = 1; i <= 3; ++i) printf "%d ", int(($i * 255 + 31) / 63); print "" }'
+  } >"$work/palette.ppm"
+  convert "$work/palette.ppm" "$2"
+}
+
+# in_palette PNG: all but 1% of the last screenshot's pixels are colours of that palette.
+in_palette() {
+  local off
+  convert "$work/shot.png" -dither None -remap "$1" "$work/remapped.png" || return 1
+  off=$(compare -metric AE -fuzz 2% "$work/shot.png" "$work/remapped.png" null: 2>&1 || true)
+  [[ $off =~ ^[0-9]+$ ]] || return 1
+  local pixels
+  pixels=$(identify -format '%[fx:w*h]' "$work/shot.png")
+  ((off * 100 < pixels))
+}
