@@ -2,6 +2,8 @@
 
 #include "platform/host/console_font.h"
 #include "platform/host/display.h"
+
+#include <algorithm>
 #include "platform/pc/pc.h"
 
 namespace host {
@@ -49,13 +51,14 @@ Image Blank(int width, int height) {
 
 Image Frame() {
   const pc::Machine& m = pc::State();
+  // The 256 colours once, then one look-up a pixel.
+  uint8_t colours[768];
+  for (int k = 0; k < 768; ++k) colours[k] = Expand(m.dac[k]);
   Image image = Blank(kGraphicsWidth, kGraphicsHeight);
-  for (int y = 0; y < kGraphicsHeight; ++y) {
-    for (int x = 0; x < kGraphicsWidth; ++x) {
-      const uint8_t* entry = m.dac + m.vram[x + kGraphicsWidth * y] * 3;
-      const uint8_t rgb[3] = {Expand(entry[0]), Expand(entry[1]), Expand(entry[2])};
-      Put(image, x, y, rgb);
-    }
+  uint8_t* out = image.rgb.data();
+  for (const uint8_t index : m.vram) {
+    std::copy_n(colours + 3 * index, 3, out);
+    out += 3;
   }
   return image;
 }
