@@ -1,6 +1,6 @@
 // The two pictures laid over the last frame of a game: "GameOver.spr" at (30, 20), inside the
-// playfield, and "Feliz.spr" at (50, 10). Their plates are a dither of dark and transparent
-// pixels, so the frame below shows through as if behind smoked glass.
+// playfield, and "Feliz.spr" at (50, 10). Both reach over the bright side panel, so their plates
+// are opaque dark glass: only the rounded corners outside the rim let the frame below show.
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -12,11 +12,18 @@
 namespace assets {
 namespace {
 
-// A rounded plate with a steel rim and a see-through dark middle; dense plates let one pixel in
-// four show through, the others one in two.
-Canvas Plate(int w, int h, int corner, bool dense) {
+// A rounded plate with a steel rim around dark glass: the second navy entry, dithered with the
+// third into a faint sheen that fades out over the top two fifths. The glass below the sheen is
+// the plain second entry, the pixel the game's scenario scripts wait for to see the picture.
+Canvas Plate(int w, int h, int corner) {
   const TrompeColours& t = Trompe();
   Canvas c(w, h);
+  const float step = 1.0f / static_cast<float>(t.navy.count - 1);
+  const float sheen_rows = 0.4f * static_cast<float>(h);
+  const auto glass = [&](int x, int y) {
+    const float fade = std::max(0.0f, 1.0f - static_cast<float>(y) / sheen_rows);
+    return t.navy.Dither(step * (1.0f + fade), x, y);
+  };
   auto inside = [&](int x, int y, int inset) {
     const int r = corner - inset;
     const int cx = std::clamp(x, corner, w - 1 - corner),
@@ -37,8 +44,8 @@ Canvas Plate(int w, int h, int corner, bool dense) {
         c.Set(x, y, t.steel.Dither(s, x, y));
       } else if (!inside(x, y, 5)) {
         c.Set(x, y, t.ink);
-      } else if (dense ? x % 2 != 0 || y % 2 != 0 : (x + y) % 2 == 0) {
-        c.Set(x, y, t.navy.At(0.04f));
+      } else {
+        c.Set(x, y, glass(x, y));
       }
     }
   return c;
@@ -64,12 +71,12 @@ std::vector<NamedSprite> MakeEndPictures(const Typefaces& type) {
   const TrompeColours& t = Trompe();
   std::vector<NamedSprite> out;
 
-  Canvas over = Plate(140, 64, 8, false);
+  Canvas over = Plate(140, 64, 8);
   Letter(over, type, "FIN DEL", 17.0f, {8, 6, 131, 31}, t.fire, t.red, 2);
   Letter(over, type, "JUEGO", 17.0f, {8, 32, 131, 57}, t.fire, t.red, 2);
   out.push_back({"GameOver.spr", over});
 
-  Canvas happy = Plate(200, 140, 14, true);
+  Canvas happy = Plate(200, 140, 14);
   // A laughing face, lit from the upper left, with dark eyes and a wide smile.
   Sphere(happy, 100.0f, 46.0f, 30.0f,
          [&](float l, int x, int y) { return t.yellow.Dither(0.15f + 0.9f * l, x, y); });

@@ -1,5 +1,6 @@
 // "fondo.dib": the page behind the instructions and greetings. The text lands anywhere in
-// x 15..314, y 5..168, so that area is one calm dark well; the two buttons sit below it.
+// x 15..314, y 5..168, so that area is one calm dark well with a clear row below the last line;
+// the two buttons sit below it, from row 171.
 #include "pictures.h"
 #include "trompe_palette.h"
 #include "ui.h"
@@ -12,8 +13,12 @@ Canvas MakeInfoBackground(const Typefaces& type) {
   DrawPlate(c, {0, 0, 319, 199}, t.steel, 0.34f, 0.22f);
   const Box well{4, 1, 317, 170};
   Bevel(c, well, t.steel, 2, false);
+  // The rim is two pixels deep, but at the bottom only its lit outer row is kept: the row above
+  // joins the well, so the last text line clears the rim, and the buttons start right below.
+  const Box calm{6, 3, 315, 169};
+  const uint8_t left_shadow = c.At(calm.x0 - 1, calm.y1 - 1);
   // A faint wall of bricks, two shades apart, so the page is not flat but the text stays clear.
-  ShadeBox(c, well.Inset(2), t.navy, [](int x, int y) {
+  ShadeBox(c, calm, t.navy, [](int x, int y) {
     const int row = (y - 3) / 12;
     const int bx = (x - 6 + (row % 2) * 16) % 32, by = (y - 3) % 12;
     float s = 0.16f - 0.05f * static_cast<float>(y) / 170.0f;
@@ -21,6 +26,7 @@ Canvas MakeInfoBackground(const Typefaces& type) {
     if (by == 1 || bx == 1) s += 0.03f;
     return s;
   });
+  c.Set(calm.x0 - 1, calm.y1, left_shadow);
   DrawButton(c, type, {18, 171, 87, 187}, "VOLVER", TrompeButton());
   DrawButton(c, type, {228, 171, 298, 191}, "SEGUIR", TrompeButton());
   DrawEngraving(c, type, {96, 176, 220, 190}, "FERRO NUBE 1998", 8.0f);

@@ -118,6 +118,47 @@ TEST(DataFiles, BallIsRoundAndMarkerLeavesTheNumberVisible) {
     for (int x = 4; x < w - 4; ++x) EXPECT_EQ(ring[2 + static_cast<size_t>(x + w * y)], 0);
 }
 
+// Both are drawn partly over the bright side panel: a transparent pixel inside the rim would let
+// its labels break through. Only the rounded corners may be 0, so every row and column of the
+// plate is one unbroken run, and the middle row and column span the whole sprite.
+TEST(DataFiles, EndPicturesAreOpaqueInsideTheirRoundedRim) {
+  for (const std::string name : {"GameOver.spr", "Feliz.spr"}) {
+    const Bytes& s = File(name);
+    ASSERT_GE(s.size(), 2u) << name;
+    const int w = s[0], h = s[1];
+    ASSERT_EQ(s.size(), static_cast<size_t>(w * h + 2)) << name;
+    const auto at = [&](int x, int y) { return s[2 + static_cast<size_t>(x + w * y)]; };
+    const auto one_run = [&](int n, auto pixel) {
+      int first = 0, last = n - 1;
+      while (first < n && pixel(first) == 0) ++first;
+      while (last > first && pixel(last) == 0) --last;
+      for (int i = first; i <= last; ++i)
+        if (pixel(i) == 0) return false;
+      return first < n;
+    };
+    for (int y = 0; y < h; ++y)
+      EXPECT_TRUE(one_run(w, [&](int x) { return at(x, y); })) << name << " row " << y;
+    for (int x = 0; x < w; ++x)
+      EXPECT_TRUE(one_run(h, [&](int y) { return at(x, y); })) << name << " column " << x;
+    EXPECT_TRUE(at(0, h / 2) != 0 && at(w - 1, h / 2) != 0) << name;
+    EXPECT_TRUE(at(w / 2, 0) != 0 && at(w / 2, h - 1) != 0) << name;
+  }
+}
+
+// The instruction and greeting lines land in x 15..314, y 5..168 in light lettering: that area
+// and the row under it stay dark, so no rim line touches the last line of a page.
+TEST(DataFiles, InfoPageIsDarkUnderAndAroundItsText) {
+  const Bytes& page = File("fondo.dib");
+  const Bytes& pal = File("Trompe.pal");
+  ASSERT_EQ(page.size(), 64000u);
+  ASSERT_EQ(pal.size(), 768u);
+  for (int y = 5; y <= 169; ++y)
+    for (int x = 15; x <= 314; ++x) {
+      const size_t i = 3 * static_cast<size_t>(page[static_cast<size_t>(x + 320 * y)]);
+      ASSERT_LE(std::max({pal[i], pal[i + 1], pal[i + 2]}), 16) << "at " << x << "," << y;
+    }
+}
+
 TEST(DataFiles, FontsAreThirtyNineGlyphRecordsThatFitTheirAdvance) {
   struct FontRule {
     std::string name;
