@@ -10,8 +10,8 @@ void FadeStep(int32_t i, int16_t steps) {
   Palette work;
   for (int k = 0; k < 768; ++k) {
     // A count of 0 would divide by zero: the end palette is loaded as it stands.
-    const int32_t value = steps == 0 ? CurrentPalette.value[k]
-                                     : (i * CurrentPalette.value[k]) / steps;
+    const int32_t value =
+        steps == 0 ? CurrentPalette.value[k] : (i * CurrentPalette.value[k]) / steps;
     work.value[k] = static_cast<uint8_t>(value);
   }
   SetPalette(work);
@@ -36,7 +36,9 @@ void FadeOut(int16_t steps) {
   for (int32_t i = steps; i >= 0; --i) FadeStep(i, steps);
 }
 
-void BlackPalette() { SetPalette(Palette{}); }
+void BlackPalette() {
+  SetPalette(Palette{});
+}
 
 void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
   const auto offset = static_cast<uint16_t>(320 * y + x - 1);

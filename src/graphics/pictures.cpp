@@ -60,7 +60,9 @@ ScreenBuffer* AllocateScreenBuffer() {
   return static_cast<ScreenBuffer*>(Allocate(kScreenBytes));
 }
 
-void FreeImage(ScreenBuffer* buffer) { Release(buffer, kScreenBytes); }
+void FreeImage(ScreenBuffer* buffer) {
+  Release(buffer, kScreenBytes);
+}
 
 void FreeSprite(Sprite* sprite) {
   Release(sprite, static_cast<uint16_t>(sprite[0] * sprite[1] + 2));

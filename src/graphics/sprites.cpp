@@ -6,7 +6,8 @@
 
 void PresentBuffer(const ScreenBuffer* buffer) {
   uint8_t* video = pc::VideoMemory();
-  for (int word = 0; word < 32000; ++word) std::memcpy(video + 2 * word, buffer->pixel + 2 * word, 2);
+  for (int word = 0; word < 32000; ++word)
+    std::memcpy(video + 2 * word, buffer->pixel + 2 * word, 2);
   pc::PassTime(pc::kFrameUs);
 }
 

@@ -12,5 +12,9 @@ void SetMode(uint8_t mode) {
 
 }  // namespace
 
-void SetGraphicsMode() { SetMode(0x13); }
-void SetTextMode() { SetMode(0x03); }
+void SetGraphicsMode() {
+  SetMode(0x13);
+}
+void SetTextMode() {
+  SetMode(0x03);
+}

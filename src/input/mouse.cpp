@@ -33,8 +33,12 @@ void InstallMouseHandler(void (*handler)(uint16_t condition, uint16_t buttons), 
   pc::MouseInterrupt(r, handler);
 }
 
-void ShowMouse() { Call(1); }
-void HideMouse() { Call(2); }
+void ShowMouse() {
+  Call(1);
+}
+void HideMouse() {
+  Call(2);
+}
 
 void SetMouseLimits() {
   Call(7, 0, 615);

@@ -6,12 +6,12 @@
 #include <cstdint>
 
 struct MouseStateRecord {
-  uint8_t leftButton;   // 1 when the left button was down at the latest event taken
+  uint8_t leftButton;  // 1 when the left button was down at the latest event taken
   uint8_t rightButton;
   uint8_t handlerBusy;
-  uint16_t rawX;        // 0..615 once SetMouseLimits has run
-  uint16_t y;           // 5..185 once SetMouseLimits has run
-  uint16_t screenX;     // raw x halved
+  uint16_t rawX;     // 0..615 once SetMouseLimits has run
+  uint16_t y;        // 5..185 once SetMouseLimits has run
+  uint16_t screenX;  // raw x halved
 };
 
 // Zero at program start.

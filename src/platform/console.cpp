@@ -4,7 +4,9 @@
 
 #include "platform/pc/pc.h"
 
-void ClearScreen() { pc::ConsoleClear(); }
+void ClearScreen() {
+  pc::ConsoleClear();
+}
 
 void WriteLine(std::string_view text) {
   std::string line(text);

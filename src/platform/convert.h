@@ -15,4 +15,6 @@ void NumberToText(int32_t value, ShortString<N>& s) {
 }
 
 // 'a' to 'z' become capitals; every other character is unchanged.
-constexpr uint8_t UpCase(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+constexpr uint8_t UpCase(uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c;
+}

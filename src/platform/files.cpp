@@ -20,7 +20,9 @@ void SeekRecord(RecordFile& f, int32_t record, Here where) {
   Check(pc::FileSeek(f.handle, static_cast<uint32_t>(record) * f.recordSize), where);
 }
 
-void ReadRecord(RecordFile& f, void* record, Here where) { ReadBlock(f, record, 1, where); }
+void ReadRecord(RecordFile& f, void* record, Here where) {
+  ReadBlock(f, record, 1, where);
+}
 
 void WriteRecord(RecordFile& f, const void* record, Here where) {
   uint32_t put = 0;

@@ -9,4 +9,6 @@ void* Allocate(uint16_t size, std::source_location where) {
   return block;
 }
 
-void Release(void* block, uint16_t size) { pc::HeapRelease(block, size); }
+void Release(void* block, uint16_t size) {
+  pc::HeapRelease(block, size);
+}

@@ -11,7 +11,9 @@ uint8_t secondCode = 0;
 
 }  // namespace
 
-void StartRunTime() { secondCodeDue = false; }
+void StartRunTime() {
+  secondCodeDue = false;
+}
 
 bool KeyPressed() {
   pc::KeyTestIdle();

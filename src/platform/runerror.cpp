@@ -26,4 +26,6 @@ void RunError(uint16_t code, std::source_location where) {
   pc::Terminate(code);
 }
 
-void EndProgram(int code) { pc::Terminate(code); }
+void EndProgram(int code) {
+  pc::Terminate(code);
+}

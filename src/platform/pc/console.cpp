@@ -40,7 +40,9 @@ void ConsoleClear() {
   m.cursorColumn = 0;
 }
 
-void ResetConsole() { ConsoleClear(); }
+void ResetConsole() {
+  ConsoleClear();
+}
 
 void ConsoleWrite(std::string_view bytes) {
   Machine& m = State();

@@ -29,7 +29,9 @@ constexpr size_t kMaxOpen = 15;
 // Longer than the coarsest timestamp tick of the file systems the game runs on.
 constexpr int64_t kTimestampMarginNs = 100'000'000;
 
-int64_t Ns(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+int64_t Ns(const timespec& t) {
+  return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
 
 int64_t NowNs() {
   timespec t{};

@@ -13,7 +13,9 @@ uint64_t pacedReturnTime[kPacedKinds] = {};
 
 }  // namespace
 
-Machine& State() { return machine; }
+Machine& State() {
+  return machine;
+}
 
 void PowerOn(uint32_t heapLimit) {
   CloseAllFiles();
@@ -27,9 +29,13 @@ void PowerOn(uint32_t heapLimit) {
   ResetPacing();
 }
 
-void AttachHost(Host* h) { host = h; }
+void AttachHost(Host* h) {
+  host = h;
+}
 
-uint64_t Clock() { return machine.clockUs; }
+uint64_t Clock() {
+  return machine.clockUs;
+}
 
 void AdvanceClock(uint64_t t) {
   if (t > machine.clockUs) machine.clockUs = t;
@@ -45,7 +51,9 @@ void IdleUntil(uint64_t until) {
   } while (machine.clockUs < until);
 }
 
-void PassTime(uint64_t us) { IdleUntil(machine.clockUs + us); }
+void PassTime(uint64_t us) {
+  IdleUntil(machine.clockUs + us);
+}
 
 void ResetPacing() {
   for (int k = 0; k < kPacedKinds; ++k) pacedReturned[k] = false;
@@ -58,7 +66,9 @@ void PacedIdle(int kind) {
   pacedReturnTime[kind] = machine.clockUs;
 }
 
-void KeyTestIdle() { PacedIdle(0); }
+void KeyTestIdle() {
+  PacedIdle(0);
+}
 
 void Terminate(int code) {
   CloseAllFiles();

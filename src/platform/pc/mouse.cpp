@@ -7,7 +7,9 @@
 namespace pc {
 namespace {
 
-MouseDriver& Driver() { return State().mouse; }
+MouseDriver& Driver() {
+  return State().mouse;
+}
 
 void Clamp() {
   MouseDriver& d = Driver();
@@ -107,10 +109,18 @@ void MouseSetButtons(uint16_t buttons) {
   if (condition != 0) Event(condition);
 }
 
-void PlugMouse(bool plugged) { Driver().plugged = plugged; }
+void PlugMouse(bool plugged) {
+  Driver().plugged = plugged;
+}
 
-bool PointerShown() { return Driver().installed && Driver().visibility == 0; }
-int PointerX() { return Driver().x / 2; }
-int PointerY() { return Driver().y; }
+bool PointerShown() {
+  return Driver().installed && Driver().visibility == 0;
+}
+int PointerX() {
+  return Driver().x / 2;
+}
+int PointerY() {
+  return Driver().y;
+}
 
 }  // namespace pc

@@ -44,9 +44,9 @@ struct Keystroke {
 };
 
 struct MouseDriver {
-  bool plugged = true;    // what the next reset finds
-  bool installed = false; // answered the last reset
-  int16_t x = 0, y = 0;   // raw position: x on the 640 scale, y in rows
+  bool plugged = true;     // what the next reset finds
+  bool installed = false;  // answered the last reset
+  int16_t x = 0, y = 0;    // raw position: x on the 640 scale, y in rows
   uint16_t buttons = 0;
   int16_t minX = 0, maxX = 639, minY = 0, maxY = 199;
   int16_t visibility = -1;  // the pointer is shown at 0

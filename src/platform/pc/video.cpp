@@ -8,8 +8,12 @@
 namespace pc {
 namespace {
 
-uint64_t RefreshIndex(uint64_t t) { return t / kRefreshUs; }
-bool InRetrace(uint64_t t) { return t % kRefreshUs < kRetraceUs; }
+uint64_t RefreshIndex(uint64_t t) {
+  return t / kRefreshUs;
+}
+bool InRetrace(uint64_t t) {
+  return t % kRefreshUs < kRetraceUs;
+}
 
 // The 24 hues of the adapter's default colours at one intensity and saturation: blue to red to
 // green and back, five levels from the weak to the full component.
@@ -38,11 +42,10 @@ void SetDefaultPalette(uint8_t dac[768]) {
                                      {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
                                      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   static const uint8_t grey[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
-  static const uint8_t levels[9][5] = {{0, 16, 31, 47, 63}, {31, 39, 47, 55, 63},
-                                       {45, 49, 54, 58, 63}, {0, 7, 14, 21, 28},
-                                       {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-                                       {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},
-                                       {11, 12, 13, 15, 16}};
+  static const uint8_t levels[9][5] = {
+      {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+      {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+      {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
   std::memset(dac, 0, 768);
   std::memcpy(dac, ega, sizeof ega);
   for (int i = 0; i < 16; ++i) std::fill_n(dac + (16 + i) * 3, 3, grey[i]);
@@ -67,7 +70,9 @@ void VideoInterrupt(Regs& r) {
   }
 }
 
-uint8_t* VideoMemory() { return State().vram; }
+uint8_t* VideoMemory() {
+  return State().vram;
+}
 
 uint8_t PortIn(uint16_t port) {
   Machine& m = State();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <regex>
 
+#include "input/keyboard.h"
 #include "machine_fixture.h"
 #include "platform/console.h"
 #include "platform/convert.h"
@@ -12,7 +13,6 @@
 #include "platform/keys.h"
 #include "platform/runerror.h"
 #include "platform/timing.h"
-#include "input/keyboard.h"
 
 namespace {
 
@@ -39,8 +39,18 @@ TEST_F(RunTimeTest, FileFailuresEndWithTheirCodes) {
     int code;
   };
   const Case cases[] = {
-      {"missing", [] { RecordFile f; OpenRecordFile(f, "none.dat", 9); }, 2},
-      {"read-only", [] { RecordFile f; OpenRecordFile(f, "locked.dat", 9); }, 5},
+      {"missing",
+       [] {
+         RecordFile f;
+         OpenRecordFile(f, "none.dat", 9);
+       },
+       2},
+      {"read-only",
+       [] {
+         RecordFile f;
+         OpenRecordFile(f, "locked.dat", 9);
+       },
+       5},
       {"short record",
        [] {
          RecordFile f;
@@ -58,10 +68,25 @@ TEST_F(RunTimeTest, FileFailuresEndWithTheirCodes) {
          ReadBlock(f, b, 14);
        },
        100},
-      {"text file missing", [] { TextFile t; OpenTextFile(t, "fases.txt"); }, 2},
-      {"heap exhausted", [] { Allocate(64000); Allocate(64000); Allocate(64000); Allocate(64000);
-                              Allocate(64000); Allocate(64000); Allocate(64000); Allocate(64000);
-                              Allocate(64000); }, 203},
+      {"text file missing",
+       [] {
+         TextFile t;
+         OpenTextFile(t, "fases.txt");
+       },
+       2},
+      {"heap exhausted",
+       [] {
+         Allocate(64000);
+         Allocate(64000);
+         Allocate(64000);
+         Allocate(64000);
+         Allocate(64000);
+         Allocate(64000);
+         Allocate(64000);
+         Allocate(64000);
+         Allocate(64000);
+       },
+       203},
   };
   for (const Case& c : cases) EXPECT_EQ(EndCode(c.fn), c.code) << c.what;
 }
@@ -90,7 +115,8 @@ TEST_F(RunTimeTest, RecordFilesSeekReadWriteInPlace) {
 }
 
 TEST_F(RunTimeTest, TextLinesEndAtCarriageReturnsAndTheTextAt1A) {
-  WriteFile("fases.txt", std::string_view("01\r\nNOMBRE LARGO DE VERDAD\r\nA\nB\rCD\r\r\nEN\x1A" "XX\r\n"));
+  WriteFile("fases.txt", std::string_view("01\r\nNOMBRE LARGO DE VERDAD\r\nA\nB\rCD\r\r\nEN\x1A"
+                                          "XX\r\n"));
   TextFile t;
   OpenTextFile(t, "fases.txt");
   ShortString<2> number;

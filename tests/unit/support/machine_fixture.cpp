@@ -11,7 +11,8 @@ namespace testing_support {
 
 void MachineTest::SetUp() {
   oldDir_ = std::filesystem::current_path();
-  std::string pattern = (std::filesystem::temp_directory_path() / "trompelino-test-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "trompelino-test-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   dir_ = pattern;
   std::filesystem::current_path(dir_);
@@ -29,7 +30,8 @@ void MachineTest::TearDown() {
 
 void MachineTest::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   std::ofstream out(name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void MachineTest::WriteFile(const std::string& name, std::string_view text) {

@@ -1,8 +1,8 @@
 // Text drawing: one glyph record loaded, drawn and released per character.
+#include "text/text.h"
 #include "graphics/screenbuffer.h"
 #include "machine_fixture.h"
 #include "platform/pc/pc.h"
-#include "text/text.h"
 
 namespace {
 
