@@ -63,8 +63,8 @@ void Sphere(Canvas& c, float cx, float cy, float r, Paint paint) {
       if (d > 1.0f) continue;
       const float nz = std::sqrt(1.0f - d);
       const float diffuse = std::max(0.0f, -0.5f * nx - 0.55f * ny + 0.67f * nz);
-      const float spec = std::pow(std::max(0.0f, -0.35f * nx - 0.4f * ny + 0.85f * nz), 18.0f);
-      c.Set(x, y, paint(std::min(1.0f, 0.12f + 0.75f * diffuse + 0.6f * spec), x, y));
+      const float specular = std::pow(std::max(0.0f, -0.35f * nx - 0.4f * ny + 0.85f * nz), 18.0f);
+      c.Set(x, y, paint(std::min(1.0f, 0.12f + 0.75f * diffuse + 0.6f * specular), x, y));
     }
 }
 // A repeatable value 0..1 for pixel (x, y) and a seed: the grain of brushed metal and stars.

@@ -59,8 +59,8 @@ Picture MakeLogo(const Typefaces& type) {
       const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
       nx /= len, ny /= len, nz /= len;
       const float light = std::max(0.0f, -0.5f * nx - 0.6f * ny + 0.62f * nz);
-      const float spec = std::pow(std::max(0.0f, -0.3f * nx - 0.45f * ny + 0.84f * nz), 30.0f);
-      c.Set(x, y, iron.Dither(0.08f + 0.75f * light + 0.5f * spec, x, y));
+      const float specular = std::pow(std::max(0.0f, -0.3f * nx - 0.45f * ny + 0.84f * nz), 30.0f);
+      c.Set(x, y, iron.Dither(0.08f + 0.75f * light + 0.5f * specular, x, y));
     }
   // The seam and the rivets of an iron plate along the cloud's flat bottom.
   for (int x = 84; x <= 250; ++x)
