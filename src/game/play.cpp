@@ -10,7 +10,6 @@
 #include "input/mouse.h"
 #include "platform/convert.h"
 #include "platform/keys.h"
-#include "platform/pc/pc.h"
 #include "platform/timing.h"
 #include "platform/trace.h"
 #include "scores/highscores.h"
@@ -152,7 +151,7 @@ void TraceFrame(const GameState& game) {
   const BallState& b = game.ball;
   std::string line = std::to_string(game.frameNumber);
   const auto add = [&line](auto value) { line += ' ' + std::to_string(value); };
-  add(pc::Clock() / 1000);
+  add(TraceMilliseconds());
   add(b.x);
   add(b.y);
   add(b.xSpeed);

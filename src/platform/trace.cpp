@@ -1,5 +1,7 @@
 #include "platform/trace.h"
 
+#include "platform/pc/pc.h"
+
 namespace {
 TraceSink sink = nullptr;
 }
@@ -12,4 +14,8 @@ bool TraceEnabled() {
 }
 void TraceLine(std::string_view line) {
   if (sink != nullptr) sink(line);
+}
+
+uint64_t TraceMilliseconds() {
+  return pc::Clock() / 1000;
 }

@@ -2,6 +2,7 @@
 // none set the game formats nothing.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 using TraceSink = void (*)(std::string_view line);
@@ -10,3 +11,5 @@ void SetTraceSink(TraceSink sink);
 bool TraceEnabled();
 // One line, without its line break.
 void TraceLine(std::string_view line);
+// The machine time a trace line gives, in whole milliseconds.
+uint64_t TraceMilliseconds();
