@@ -9,10 +9,7 @@ namespace {
 void FadeStep(int32_t i, int16_t steps) {
   Palette work;
   for (int k = 0; k < 768; ++k) {
-    // A count of 0 would divide by zero: the end palette is loaded as it stands.
-    const int32_t value =
-        steps == 0 ? CurrentPalette.value[k] : (i * CurrentPalette.value[k]) / steps;
-    work.value[k] = static_cast<uint8_t>(value);
+    work.value[k] = static_cast<uint8_t>((i * CurrentPalette.value[k]) / steps);
   }
   SetPalette(work);
 }
@@ -28,11 +25,14 @@ void SetPalette(const Palette& palette) {
 
 void FadeIn(int16_t steps) {
   if (steps < 0) return;
+  // A count of 0 would divide by zero: the end palette is loaded once.
+  if (steps == 0) return SetPalette(CurrentPalette);
   for (int32_t i = 0; i <= steps; ++i) FadeStep(i, steps);
 }
 
 void FadeOut(int16_t steps) {
   if (steps < 0) return;
+  if (steps == 0) return BlackPalette();
   for (int32_t i = steps; i >= 0; --i) FadeStep(i, steps);
 }
 

@@ -47,7 +47,8 @@ bool AtEndOfFile(const RecordFile& f, Here where) {
   uint32_t at = 0, size = 0;
   Check(pc::FilePosition(f.handle, at), where);
   Check(pc::FileSize(f.handle, size), where);
-  return at >= size;
+  // In whole records: the bytes of a last, partial record are not a record.
+  return at / f.recordSize >= size / f.recordSize;
 }
 
 void CloseRecordFile(RecordFile& f, Here where) {

@@ -172,7 +172,10 @@ uint16_t FileOpen(std::string_view name, bool forWriting, int& handle) {
   if (!found) found = FindFile(name, true, path) && ::stat(path.c_str(), &st) == 0;
   if (!found || !S_ISREG(st.st_mode)) return kNotFound;
   // The read-only attribute: a file nobody may write is denied to a write open, root or not.
-  if (forWriting && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return kAccessDenied;
+  if (forWriting && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+                     ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)) {
+    return kAccessDenied;
+  }
   if (openFiles.size() >= kMaxOpen) return kTooManyFiles;
   auto contents = ContentsOf(path, st);
   if (!contents) return kAccessDenied;
@@ -208,7 +211,7 @@ uint16_t FileWrite(int handle, const void* buffer, uint32_t count, uint32_t& put
   const auto* in = static_cast<const uint8_t*>(buffer);
   while (put < count) {
     const ssize_t n = ::pwrite(f->fd, in + put, count - put, f->position + put);
-    if (n <= 0) return kAccessDenied;
+    if (n <= 0) break;  // a full disk: the write comes up short, as under DOS
     put += static_cast<uint32_t>(n);
   }
   // This handle reads what it wrote; the next open reads the file again.

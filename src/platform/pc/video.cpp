@@ -55,7 +55,7 @@ void SetDefaultPalette(uint8_t dac[768]) {
 void VideoInterrupt(Regs& r) {
   Machine& m = State();
   const uint8_t function = static_cast<uint8_t>(r.ax >> 8);
-  const uint8_t mode = static_cast<uint8_t>(r.ax & 0x7F);
+  const uint8_t mode = static_cast<uint8_t>(r.ax & 0xFF);
   if (function != 0x00 || (mode != 0x13 && mode != 0x03)) {
     throw Fault{"INT 10h: unsupported call AX=" + std::to_string(r.ax)};
   }

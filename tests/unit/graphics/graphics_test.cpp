@@ -136,6 +136,12 @@ TEST_F(GraphicsTest, FadeCountsAtTheirLimits) {
   dac.Capture();
   ASSERT_EQ(dac.loads.size(), 1u);
   EXPECT_EQ(dac.loads[0], std::vector<uint8_t>(768, 40));
+  dac.loads.clear();
+  FadeOut(0);
+  dac.Capture();
+  ASSERT_EQ(dac.loads.size(), 1u);
+  EXPECT_EQ(dac.loads[0], std::vector<uint8_t>(768, 0));
+  FadeIn(1);
   BlackPalette();
   dac.Capture();
   EXPECT_EQ(dac.loads.back(), std::vector<uint8_t>(768, 0));

@@ -40,8 +40,10 @@ TEST_F(PcTest, ModeSetClearsTheScreenAndLoadsTheDefaultColours) {
   EXPECT_EQ(std::vector<uint8_t>(dac + 15 * 3, dac + 16 * 3), (std::vector<uint8_t>{63, 63, 63}));
   EXPECT_EQ(dac[31 * 3], 63);  // the grey ramp ends in white
   EXPECT_EQ(std::vector<uint8_t>(dac + 32 * 3, dac + 33 * 3), (std::vector<uint8_t>{0, 0, 63}));
-  r.ax = 0x0042;
-  EXPECT_THROW(pc::VideoInterrupt(r), pc::Fault);
+  for (const int unsupported : {0x0042, 0x0093, 0x0113}) {
+    r.ax = static_cast<uint16_t>(unsupported);
+    EXPECT_THROW(pc::VideoInterrupt(r), pc::Fault) << unsupported;
+  }
 }
 
 TEST_F(PcTest, RetraceIsSeenOncePerRefreshByOneDacLoad) {

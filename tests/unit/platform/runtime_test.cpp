@@ -108,6 +108,14 @@ TEST_F(RunTimeTest, RecordFilesSeekReadWriteInPlace) {
   SeekRecord(f, 3);  // past the end is no error
   EXPECT_TRUE(AtEndOfFile(f));
   CloseRecordFile(f);
+  // The end comes after the last whole record.
+  WriteFile("partial.dat", std::vector<uint8_t>(22));
+  OpenRecordFile(f, "partial.dat", 9);
+  SeekRecord(f, 1);
+  EXPECT_FALSE(AtEndOfFile(f));
+  SeekRecord(f, 2);
+  EXPECT_TRUE(AtEndOfFile(f));
+  CloseRecordFile(f);
   const auto after = ReadFile("records.dat");
   EXPECT_EQ(after.size(), 27u);
   EXPECT_EQ(after[0], 9);
