@@ -59,6 +59,7 @@ struct Identity {
 struct Contents {
   Identity identity;
   bool settled = false;  // last changed well before it was read: a later change shows
+  int writable = -1;     // not asked yet
   std::vector<uint8_t> bytes;
 };
 
@@ -148,6 +149,14 @@ std::shared_ptr<Contents> ContentsOf(const std::string& path, const struct stat&
   return entry;
 }
 
+bool Writable(Contents& contents, const std::string& path, const struct stat& st) {
+  if (contents.writable < 0) {
+    contents.writable = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+                        ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  }
+  return contents.writable == 1;
+}
+
 OpenFile* Handle(int handle) {
   const auto it = openFiles.find(handle);
   return it == openFiles.end() ? nullptr : &it->second;
@@ -171,14 +180,11 @@ uint16_t FileOpen(std::string_view name, bool forWriting, int& handle) {
   bool found = FindFile(name, false, path) && ::stat(path.c_str(), &st) == 0;
   if (!found) found = FindFile(name, true, path) && ::stat(path.c_str(), &st) == 0;
   if (!found || !S_ISREG(st.st_mode)) return kNotFound;
-  // The read-only attribute: a file nobody may write is denied to a write open, root or not.
-  if (forWriting && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-                     ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)) {
-    return kAccessDenied;
-  }
   if (openFiles.size() >= kMaxOpen) return kTooManyFiles;
   auto contents = ContentsOf(path, st);
   if (!contents) return kAccessDenied;
+  // The read-only attribute: a file nobody may write is denied to a write open, root or not.
+  if (forWriting && !Writable(*contents, path, st)) return kAccessDenied;
   int h = kFirstHandle;
   while (openFiles.count(h) != 0) ++h;
   openFiles[h] = OpenFile{path, std::move(contents), 0, forWriting, -1};
