@@ -29,11 +29,7 @@ void Numbers(Canvas& c, const Typefaces& type, const NumberBox* boxes, int n) {
     const Box& b = boxes[i].box;
     DrawWell(c, b, t.steel, t.navy, 0.3f, 0.12f);
     const Mask m = type.Render(Face::kBold, std::to_string(i + 1), 10.0f);
-    LetterStyle s;
-    s.face = t.gold;
-    s.top = 1.0f;
-    s.bottom = 0.55f;
-    s.outline = t.ink;
+    const LetterStyle s{.face = t.gold, .top = 1.0f, .bottom = 0.55f, .outline = t.ink};
     const int cx = boxes[i].marker_x + 7;
     DrawLettering(c, m, cx - m.width / 2, b.y0 + (b.Height() - m.baseline) / 2, s);
   }
@@ -62,10 +58,7 @@ Canvas MakeConfigPicture(const Typefaces& type) {
     c.Set(x, 65, t.steel.At(0.6f));
     c.Set(x, 75, t.steel.At(0.6f));
   }
-  LetterStyle sign;
-  sign.face = t.cream;
-  sign.shadow = t.ink;
-  sign.bottom = 0.7f;
+  const LetterStyle sign{.face = t.cream, .bottom = 0.7f, .shadow = t.ink};
   DrawLetteringCentred(c, type.Render(Face::kBold, "-", 10.0f), {150, 63, 160, 77}, sign);
   DrawLetteringCentred(c, type.Render(Face::kBold, "+", 10.0f), {292, 63, 304, 77}, sign);
 

@@ -56,29 +56,17 @@ Picture MakeCredits(const Typefaces& type) {
   }
 
   const Mask title = type.Render(Face::kBold, "CREDITOS", 24.0f, 280, 1.5f);
-  LetterStyle s;
-  s.face = gold;
-  s.top = 1.0f;
-  s.bottom = 0.35f;
-  s.outline = ink;
-  s.depth = 4;
-  s.side = side;
+  const LetterStyle s{
+      .face = gold, .top = 1.0f, .bottom = 0.35f, .outline = ink, .depth = 4, .side = side};
   DrawLetteringCentred(c, title, {0, 6, 319, 36}, s);
   for (const Line& line : kLines) {
-    LetterStyle t;
-    t.face = line.heading ? cyan : cream;
-    t.top = 1.0f;
-    t.bottom = 0.6f;
-    t.outline = ink;
+    const LetterStyle t{
+        .face = line.heading ? cyan : cream, .top = 1.0f, .bottom = 0.6f, .outline = ink};
     const Mask m = type.Render(line.heading ? Face::kCondensed : Face::kBold, line.text,
                                line.heading ? 7.0f : 8.0f, 300, 0.6f);
     DrawLetteringCentred(c, m, {0, line.y, 319, line.y + 9}, t);
   }
-  LetterStyle note;
-  note.face = star;
-  note.top = 0.7f;
-  note.bottom = 0.5f;
-  note.outline = ink;
+  const LetterStyle note{.face = star, .top = 0.7f, .bottom = 0.5f, .outline = ink};
   DrawLetteringCentred(c, type.Render(Face::kCondensed, "TROMPELINO 1.0   MAYO DE 1998", 6.0f),
                        {0, 188, 319, 197}, note);
   DrawButton(c, type, {126, 164, 194, 181}, "VOLVER", {button, cream, ink, label_shadow});

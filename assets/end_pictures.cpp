@@ -55,13 +55,8 @@ void Letter(Canvas& c, const Typefaces& type, std::string_view text, float cap, 
             const Ramp& face, const Ramp& side, int depth) {
   const TrompeColours& t = Trompe();
   const Mask m = type.Render(Face::kBold, text, cap, b.Width() - depth - 2, 1.0f);
-  LetterStyle s;
-  s.face = face;
-  s.top = 1.0f;
-  s.bottom = 0.4f;
-  s.outline = t.ink;
-  s.depth = depth;
-  s.side = side;
+  const LetterStyle s{
+      .face = face, .top = 1.0f, .bottom = 0.4f, .outline = t.ink, .depth = depth, .side = side};
   DrawLetteringCentred(c, m, {b.x0, b.y0, b.x1 - depth, b.y1 - depth}, s);
 }
 
@@ -106,11 +101,7 @@ std::vector<NamedSprite> MakeEndPictures(const Typefaces& type) {
   }
   Letter(happy, type, "ENHORABUENA", 17.0f, {10, 84, 189, 108}, t.gold, t.brown, 2);
   const Mask line = type.Render(Face::kCondensed, "HAS TERMINADO TODAS LAS FASES", 8.0f, 176, 0.5f);
-  LetterStyle s;
-  s.face = t.cream;
-  s.top = 1.0f;
-  s.bottom = 0.6f;
-  s.outline = t.ink;
+  const LetterStyle s{.face = t.cream, .top = 1.0f, .bottom = 0.6f, .outline = t.ink};
   DrawLetteringCentred(happy, line, {10, 112, 189, 126}, s);
   out.push_back({"Feliz.spr", happy});
   return out;

@@ -27,11 +27,7 @@ std::vector<uint8_t> RasterFont(const Typefaces& type, int w, int h, float cap, 
     Canvas glyph(w, h);
     if (ch != ' ') {
       const Mask m = type.Render(Face::kBold, std::string(1, ch), cap, w - 2);
-      LetterStyle s;
-      s.face = face;
-      s.top = 1.0f;
-      s.bottom = 0.5f;
-      s.outline = t.ink;
+      const LetterStyle s{.face = face, .top = 1.0f, .bottom = 0.5f, .outline = t.ink};
       const int top = 1 + static_cast<int>(cap) - m.baseline;
       DrawLettering(glyph, m, (w - m.width) / 2, top, s);
     }

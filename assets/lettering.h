@@ -46,14 +46,14 @@ class Typefaces {
 };
 
 struct LetterStyle {
-  Ramp face;            // the letters' colours
+  Ramp face{};          // the letters' colours
   float top = 1.0f;     // shade of the face at the top of the capitals...
   float bottom = 0.5f;  // ...and at the baseline
   int outline = -1;     // index of a one-pixel ring around the letters, -1 for none
   int shadow = -1;      // index of a drop shadow, -1 for none
   int shadow_dx = 1, shadow_dy = 1;
   int depth = 0;  // extruded side toward the lower right, in pixels
-  Ramp side;      // its colours, dark at the back
+  Ramp side{};    // its colours, dark at the back
 };
 
 // Letters the mask with its top-left corner at (x, y).

@@ -72,20 +72,11 @@ Picture MakeLogo(const Typefaces& type) {
   }
 
   const Mask name = type.Render(Face::kBold, "FERRO NUBE", 30.0f, 290, 2.0f);
-  LetterStyle s;
-  s.face = chrome;
-  s.top = 0.05f;
-  s.bottom = 1.0f;
-  s.outline = ink;
-  s.depth = 4;
-  s.side = side;
+  const LetterStyle s{
+      .face = chrome, .top = 0.05f, .bottom = 1.0f, .outline = ink, .depth = 4, .side = side};
   DrawLetteringCentred(c, name, {10, 126, 305, 166}, s);
   const Mask presents = type.Render(Face::kCondensed, "P R E S E N T A", 8.0f);
-  LetterStyle small;
-  small.face = pale;
-  small.top = 1.0f;
-  small.bottom = 0.6f;
-  small.shadow = ink;
+  const LetterStyle small{.face = pale, .top = 1.0f, .bottom = 0.6f, .shadow = ink};
   DrawLetteringCentred(c, presents, {0, 176, 319, 190}, small);
   p.palette = b.Build();
   return p;

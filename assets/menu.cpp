@@ -54,19 +54,10 @@ Picture MakeMenu(const Typefaces& type) {
   });
 
   const Mask title = type.Render(Face::kBold, "TROMPELINO", 34.0f, 280, 1.0f);
-  LetterStyle s;
-  s.face = gold;
-  s.top = 1.0f;
-  s.bottom = 0.35f;
-  s.outline = ink;
-  s.depth = 5;
-  s.side = side;
+  const LetterStyle s{
+      .face = gold, .top = 1.0f, .bottom = 0.35f, .outline = ink, .depth = 5, .side = side};
   DrawLetteringCentred(c, title, {10, 10, 309, 62}, s);
-  LetterStyle small;
-  small.face = cream;
-  small.top = 1.0f;
-  small.bottom = 0.6f;
-  small.outline = ink;
+  const LetterStyle small{.face = cream, .top = 1.0f, .bottom = 0.6f, .outline = ink};
   DrawLetteringCentred(c, type.Render(Face::kCondensed, "MENU PRINCIPAL", 7.0f, 0, 1.5f),
                        {0, 68, 319, 78}, small);
 

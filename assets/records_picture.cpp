@@ -19,11 +19,7 @@ Canvas MakeRecordsPicture(const Typefaces& type) {
   DrawTrompeTitle(c, type, {6, 4, 313, 34}, "MEJORES PUNTUACIONES", 16.0f, 3);
   const Mask name = type.Render(Face::kCondensed, "NOMBRE", 7.0f);
   const Mask points = type.Render(Face::kCondensed, "PUNTOS", 7.0f);
-  LetterStyle head;
-  head.face = t.cream;
-  head.top = 0.9f;
-  head.bottom = 0.6f;
-  head.shadow = t.ink;
+  const LetterStyle head{.face = t.cream, .top = 0.9f, .bottom = 0.6f, .shadow = t.ink};
   DrawLettering(c, name, 78, 41, head);
   DrawLettering(c, points, 240, 41, head);
   for (int i = 0; i < 5; ++i) {
@@ -33,11 +29,8 @@ Canvas MakeRecordsPicture(const Typefaces& type) {
     Bevel(c, strip.Inset(1), t.dusk, 1, false);
     VerticalGradient(c, strip.Inset(2), t.navy, 0.12f, 0.04f);
     const Mask rank = type.Render(Face::kBold, std::to_string(i + 1), 11.0f);
-    LetterStyle s;
-    s.face = i == 0 ? t.yellow : t.cream;
-    s.top = 1.0f;
-    s.bottom = 0.5f;
-    s.outline = t.ink;
+    const LetterStyle s{
+        .face = i == 0 ? t.yellow : t.cream, .top = 1.0f, .bottom = 0.5f, .outline = t.ink};
     DrawLettering(c, rank, 50 - rank.width / 2, y + 1, s);
   }
   return c;

@@ -71,19 +71,10 @@ Picture MakeTitle(const Typefaces& type) {
     }
 
   const Mask title = type.Render(Face::kBold, "TROMPELINO", 40.0f, 288, 1.0f);
-  LetterStyle s;
-  s.face = gold;
-  s.top = 1.0f;
-  s.bottom = 0.35f;
-  s.outline = ink;
-  s.depth = 6;
-  s.side = side;
+  const LetterStyle s{
+      .face = gold, .top = 1.0f, .bottom = 0.35f, .outline = ink, .depth = 6, .side = side};
   DrawLetteringCentred(c, title, {8, 12, 306, 74}, s);
-  LetterStyle small;
-  small.face = pale;
-  small.top = 1.0f;
-  small.bottom = 0.7f;
-  small.outline = ink;
+  const LetterStyle small{.face = pale, .top = 1.0f, .bottom = 0.7f, .outline = ink};
   DrawLetteringCentred(c, type.Render(Face::kCondensed, "UN MACHACALADRILLOS DE FERRO NUBE", 8.0f),
                        {0, 84, 319, 96}, small);
   DrawLetteringCentred(c, type.Render(Face::kCondensed, "VERSION 1.0   1998", 7.0f),

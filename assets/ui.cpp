@@ -15,14 +15,13 @@ void DrawButton(Canvas& c, const Typefaces& type, Box b, std::string_view label,
   const Box inside = body.Inset(depth);
   const float cap = std::clamp(static_cast<float>(inside.Height() - 3), 5.0f, 11.0f);
   const Mask m = type.Render(Face::kBold, label, cap, inside.Width() - 6, 1.0f);
-  LetterStyle s;
-  s.face = look.lettering;
-  s.top = 1.0f;
-  s.bottom = 0.7f;
-  s.outline = look.border;
-  s.shadow = look.shadow;
-  s.shadow_dx = 1;
-  s.shadow_dy = 0;
+  const LetterStyle s{.face = look.lettering,
+                      .top = 1.0f,
+                      .bottom = 0.7f,
+                      .outline = look.border,
+                      .shadow = look.shadow,
+                      .shadow_dx = 1,
+                      .shadow_dy = 0};
   DrawLetteringCentred(c, m, inside, s);
   // The border last, so that a label as tall as a thin button never breaks it.
   Frame(c, b, look.border);
@@ -50,36 +49,27 @@ void DrawTrompeTitle(Canvas& c, const Typefaces& type, Box b, std::string_view t
                      int depth) {
   const TrompeColours& t = Trompe();
   const Mask m = type.Render(Face::kBold, text, cap, b.Width() - depth - 2, 0.8f);
-  LetterStyle s;
-  s.face = t.gold;
-  s.top = 1.0f;
-  s.bottom = 0.45f;
-  s.outline = t.ink;
-  s.depth = depth;
-  s.side = t.brown;
+  const LetterStyle s{.face = t.gold,
+                      .top = 1.0f,
+                      .bottom = 0.45f,
+                      .outline = t.ink,
+                      .depth = depth,
+                      .side = t.brown};
   DrawLetteringCentred(c, m, {b.x0, b.y0, b.x1 - depth, b.y1 - depth}, s);
 }
 
 void DrawEngraving(Canvas& c, const Typefaces& type, Box b, std::string_view text, float cap) {
   const TrompeColours& t = Trompe();
   const Mask m = type.Render(Face::kBold, text, cap, b.Width(), 0.8f);
-  LetterStyle s;
-  s.face = t.steel;
-  s.top = 0.08f;
-  s.bottom = 0.08f;
-  s.shadow = t.steel.At(0.8f);
-  s.shadow_dx = 0;
+  const LetterStyle s{
+      .face = t.steel, .top = 0.08f, .bottom = 0.08f, .shadow = t.steel.At(0.8f), .shadow_dx = 0};
   DrawLetteringCentred(c, m, b, s);
 }
 
 void DrawTrompeLabel(Canvas& c, const Typefaces& type, int x, int y, std::string_view text,
                      float cap, const Ramp& face, int max_width) {
   const Mask m = type.Render(Face::kBold, text, cap, max_width, 0.5f);
-  LetterStyle s;
-  s.face = face;
-  s.top = 1.0f;
-  s.bottom = 0.6f;
-  s.shadow = Trompe().ink;
+  const LetterStyle s{.face = face, .top = 1.0f, .bottom = 0.6f, .shadow = Trompe().ink};
   DrawLettering(c, m, x, y - 1, s);
 }
 
