@@ -55,7 +55,10 @@ std::vector<NamedSprite> MakeAnimation() {
     // The top's shadow, a thin dither, so the plate shows through it.
     for (int x = 11; x <= 21; ++x)
       if ((x + i) % 2 == 0 && !c.At(x, 15)) c.Set(x, 15, t.ink);
-    out.push_back({"L" + std::to_string(i + 1) + ".spr", c});
+    std::string name = "L";
+    name += std::to_string(i + 1);
+    name += ".spr";
+    out.push_back({name, c});
   }
   return out;
 }

@@ -27,6 +27,10 @@ constexpr uint8_t kKeyEsc = 27, kKeySpace = 32, kKeyAltA = 30, kKeyAltP = 25;
 // The brick sprites in the order they are loaded; kBrickCodes names the code each one draws.
 constexpr const char* kBrickFiles[8] = {"Azul.spr",  "Azul2.spr", "Amarillo.spr", "Violeta.spr",
                                         "Negro.spr", "Gris.spr",  "Verde.spr",    "Rojo.spr"};
+// The panel's animation, fifteen frames that loop.
+constexpr const char* kAnimationFiles[15] = {"L1.spr",  "L2.spr",  "L3.spr",  "L4.spr",  "L5.spr",
+                                             "L6.spr",  "L7.spr",  "L8.spr",  "L9.spr",  "L10.spr",
+                                             "L11.spr", "L12.spr", "L13.spr", "L14.spr", "L15.spr"};
 constexpr char kBrickCodes[8] = {'A', 'C', 'M', 'I', 'N', 'G', 'V', 'R'};
 
 const Sprite* BrickSprite(const GameState& game, char code) {
@@ -37,9 +41,7 @@ const Sprite* BrickSprite(const GameState& game, char code) {
 }
 
 void LoadGameFiles(GameState& game) {
-  for (int n = 1; n <= 15; ++n) {
-    LoadSprite("L" + std::to_string(n) + ".spr", 0, game.animation[n - 1]);
-  }
+  for (size_t i = 0; i < 15; ++i) LoadSprite(kAnimationFiles[i], 0, game.animation[i]);
   for (size_t i = 0; i < 8; ++i) LoadSprite(kBrickFiles[i], 0, game.bricks[i]);
   LoadSprite("Bola.spr", 0, game.ballSprite);
   LoadSprite("Vidas.spr", 0, game.lifeSprite);

@@ -92,8 +92,12 @@ TEST(DataFiles, SpritesHaveTheSizesTheirPositionsAssume) {
                                   "Violeta.spr", "Gris.spr", "Negro.spr"})
     rules.push_back({brick, 16, 16, 8, 8, 162, 76});
   // The side animation must stay above the best score drawn at y 48.
-  for (int i = 1; i <= 15; ++i)
-    rules.push_back({"L" + std::to_string(i) + ".spr", 8, 37, 8, 17, 283, 31});
+  for (int i = 1; i <= 15; ++i) {
+    std::string name = "L";
+    name += std::to_string(i);
+    name += ".spr";
+    rules.push_back({name, 8, 37, 8, 17, 283, 31});
+  }
   for (const SpriteRule& r : rules) {
     const Bytes& s = File(r.name);
     ASSERT_GE(s.size(), 2u) << r.name;

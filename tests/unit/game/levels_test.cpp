@@ -22,6 +22,14 @@ std::string Level(const std::string& number, const std::string& name,
   return text;
 }
 
+// A prefix and a number, "NIVEL 3"; appended rather than added, which GCC 12 mistakes for an
+// overlapping copy.
+std::string Numbered(const char* prefix, int n) {
+  std::string text = prefix;
+  text += std::to_string(n);
+  return text;
+}
+
 class LevelFileTest : public MachineTest {
  protected:
   // Opens the file at the start level and reads the first level.
@@ -42,12 +50,12 @@ class LevelFileTest : public MachineTest {
 
 TEST_F(LevelFileTest, StartLevelSkipsWholeBlocks) {
   std::string text;
-  for (int n = 1; n <= 7; ++n) text += Level("0" + std::to_string(n), "NIVEL " + std::to_string(n));
+  for (int n = 1; n <= 7; ++n) text += Level(Numbered("0", n), Numbered("NIVEL ", n));
   WriteFile("FASES.TXT", text + "EN\r\n");
   for (int16_t start = 1; start <= 6; ++start) {
     Open(start);
-    EXPECT_EQ(number.View(), "0" + std::to_string(start));
-    EXPECT_EQ(name.View(), "NIVEL " + std::to_string(start));
+    EXPECT_EQ(number.View(), Numbered("0", start));
+    EXPECT_EQ(name.View(), Numbered("NIVEL ", start));
     CloseTextFile(file);
   }
 }

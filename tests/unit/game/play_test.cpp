@@ -32,7 +32,12 @@ class PlayGameTest : public MachineTest {
   void SetUp() override {
     MachineTest::SetUp();
     const std::vector<uint8_t> pixel = {1, 1, 9};
-    for (int n = 1; n <= 15; ++n) WriteFile("L" + std::to_string(n) + ".spr", pixel);
+    for (int n = 1; n <= 15; ++n) {
+      std::string name = "L";
+      name += std::to_string(n);
+      name += ".spr";
+      WriteFile(name, pixel);
+    }
     for (const char* name : {"Azul.spr", "Azul2.spr", "Amarillo.spr", "Violeta.spr", "Negro.spr",
                              "Gris.spr", "Verde.spr", "Rojo.spr", "Bola.spr", "Vidas.spr",
                              "Pala.spr", "GameOver.spr", "Feliz.spr"}) {
