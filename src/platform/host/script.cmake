@@ -1,6 +1,7 @@
 # trompelino-script: the game on the headless host, following a script (the scenario tests and
 # the benchmark run it).
-add_library(trompelino_script STATIC script.cpp script_checks.cpp script_runner.cpp)
+add_library(trompelino_script STATIC bounded_file.cpp script.cpp script_checks.cpp
+  script_runner.cpp)
 target_link_libraries(trompelino_script PUBLIC trompelino_display trompelino_platform)
 
 add_executable(trompelino-script script_main.cpp)

@@ -106,9 +106,18 @@ class LineParser {
     return true;
   }
 
+  // A pointer position is 16 bits wide in the driver; anything wider is no position at all.
   bool Point(CommandKind kind) {
     command_.kind = kind;
-    return Arity(2) && Number(words_[0], command_.x) && Number(words_[1], command_.y);
+    if (!Arity(2)) return false;
+    constexpr int kLow = std::numeric_limits<int16_t>::min(),
+                  kHigh = std::numeric_limits<int16_t>::max();
+    if (!Number(words_[0], command_.x, kLow, kHigh) ||
+        !Number(words_[1], command_.y, kLow, kHigh)) {
+      return Fail("coordinates are numbers from " + std::to_string(kLow) + " to " +
+                  std::to_string(kHigh));
+    }
+    return true;
   }
 
   bool Dump() {

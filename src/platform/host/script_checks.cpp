@@ -1,22 +1,26 @@
 #include "platform/host/script_checks.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
+#include "platform/host/bounded_file.h"
 #include "platform/pc/pc.h"
 
 namespace host {
 namespace {
 
-bool ReadFile(Condition& c, std::string& problem) {
+// Far more than the largest dump, picture or palette a condition compares with.
+constexpr size_t kLargestComparedFile = 1 << 20;
+
+bool ReadFile(Condition& c, CheckProblem& problem) {
   if (!c.fileRead) {
-    std::ifstream in(c.text, std::ios::binary);
-    if (!in) {
-      problem = "cannot read " + c.text;
+    std::string bytes;
+    const FileRead read = ReadBoundedFile(c.text, kLargestComparedFile, bytes, problem.message);
+    if (read != FileRead::Done) {
+      problem.refused = read == FileRead::Refused;
       return false;
     }
-    c.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    c.file.assign(bytes.begin(), bytes.end());
     c.fileRead = true;
   }
   return true;
@@ -39,7 +43,7 @@ bool TextOnScreen(const std::string& literal) {
 
 }  // namespace
 
-bool ConditionHolds(Condition& c, const ProgramStatus& program, std::string& problem) {
+bool ConditionHolds(Condition& c, const ProgramStatus& program, CheckProblem& problem) {
   const pc::Machine& m = pc::State();
   switch (c.kind) {
     case ConditionKind::Exit:

@@ -13,10 +13,17 @@ struct ProgramStatus {
   int exitCode = 0;
 };
 
+// Why a condition could not be checked: its file cannot be read, or is refused (not a regular
+// file, or larger than any file a condition compares with).
+struct CheckProblem {
+  std::string message;
+  bool refused = false;
+};
+
 // Called by the runner at an idle point (or after the program ended). Reads a file the condition
 // names at its first check and keeps it in the condition; when the file cannot be read, returns
 // false with problem set.
-bool ConditionHolds(Condition& condition, const ProgramStatus& program, std::string& problem);
+bool ConditionHolds(Condition& condition, const ProgramStatus& program, CheckProblem& problem);
 
 // The 25 lines of the text screen, 80 CP437 characters each, each ended by a line feed. Called
 // by the runner for `dump text`.

@@ -3,14 +3,15 @@
 // Runs the game in the current directory on the headless host, following SCRIPT.
 #include <charconv>
 #include <cstdint>
-#include <fstream>
+#include <exception>
 #include <iostream>
-#include <iterator>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "main/program.h"
+#include "platform/host/bounded_file.h"
 #include "platform/host/script.h"
 #include "platform/host/script_runner.h"
 
@@ -19,6 +20,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: trompelino-script [--no-mouse] [--heap BYTES] [--console FILE] [--trace FILE] "
     "[--time-limit MS] SCRIPT\n";
+
+// Far beyond any script written or generated for the game, and small enough to hold.
+constexpr size_t kLargestScript = 16 << 20;
 
 // Machine microseconds must not overflow: a thousand years is limit enough.
 constexpr uint64_t kLongestTimeLimitMs = 1000ull * 365 * 24 * 3600 * 1000;
@@ -34,10 +38,7 @@ int Bad(const std::string& message) {
   return host::kScriptBad;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
+int Run(int argc, char** argv) {
   host::RunOptions options;
   std::string scriptPath;
   for (int i = 1; i < argc; ++i) {
@@ -65,9 +66,10 @@ int main(int argc, char** argv) {
   }
   if (scriptPath.empty()) return Bad("no script");
 
-  std::ifstream in(scriptPath, std::ios::binary);
-  if (!in) return Bad("cannot read " + scriptPath);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text, problem;
+  if (host::ReadBoundedFile(scriptPath, kLargestScript, text, problem) != host::FileRead::Done) {
+    return Bad(problem);
+  }
   std::vector<host::Command> commands;
   host::ScriptError error;
   if (!host::ParseScript(text, commands, error)) {
@@ -76,4 +78,20 @@ int main(int argc, char** argv) {
   }
   return host::RunScript(std::move(commands), scriptPath, options, RunProgram, std::cout,
                          std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "trompelino-script: out of memory\n";
+  } catch (const std::exception& error) {
+    std::cerr << "trompelino-script: " << error.what() << '\n';
+  } catch (...) {
+    std::cerr << "trompelino-script: an unexpected failure\n";
+  }
+  return host::kScriptFailed;
 }

@@ -30,18 +30,34 @@ bool WriteFile(const std::string& path, const void* bytes, size_t n) {
 
 class ScriptHost final : public pc::Host {
  public:
-  ScriptHost(std::vector<Command> commands, const std::string& name, uint64_t limitMs,
-             std::ostream& out, std::ostream& err, std::ofstream* console)
+  ScriptHost(std::vector<Command> commands, const std::string& name, const RunOptions& options,
+             std::ostream& out, std::ostream& err, std::ofstream& console, std::ofstream& trace)
       : commands_(std::move(commands)),
         name_(name),
-        limitUs_(limitMs * 1000),
+        options_(options),
+        limitUs_(options.timeLimitMs * 1000),
         out_(out),
         err_(err),
-        console_(console) {}
+        console_(console),
+        trace_(trace) {}
 
   int Status() const { return status_; }
 
+  // False, with the report on standard error, once a write to an output has failed (a full
+  // disk, /dev/full): a run whose output is lost must not look like a run that passed.
+  bool OutputsWritten() {
+    const char* lost = nullptr;
+    if (out_.fail()) lost = "standard output";
+    if (console_.is_open() && console_.fail()) lost = options_.consoleFile.c_str();
+    if (trace_.is_open() && trace_.fail()) lost = options_.traceFile.c_str();
+    if (lost == nullptr) return true;
+    if (!lossReported_) err_ << name_ << ": cannot write " << lost << '\n';
+    lossReported_ = true;
+    return false;
+  }
+
   void Idle(uint64_t until) override {
+    if (!OutputsWritten()) Stop(kScriptFailed);
     const uint64_t now = pc::Clock();
     if (now >= limitUs_) {
       out_ << "time limit " << now / 1000 << '\n';
@@ -56,9 +72,8 @@ class ScriptHost final : public pc::Host {
   }
 
   void ConsoleOutput(std::string_view bytes) override {
-    if (console_ != nullptr) {
-      console_->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    if (console_.is_open())
+      console_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::string text = Cp437ToUtf8(bytes);
     std::erase(text, '\r');
     out_ << text;
@@ -86,15 +101,16 @@ class ScriptHost final : public pc::Host {
     throw Halt{};
   }
 
-  [[noreturn]] void Fail(const Command& c, const std::string& why) {
+  [[noreturn]] void Fail(const Command& c, const std::string& why, int status = kScriptFailed) {
     err_ << name_ << ':' << c.line << ": " << c.source << ": " << why << '\n';
-    Stop(kScriptFailed);
+    Stop(status);
   }
 
   bool Holds(Command& c) {
-    std::string problem;
+    CheckProblem problem;
     const bool holds = ConditionHolds(c.condition, program_, problem);
-    if (!problem.empty()) Fail(c, problem);
+    if (!problem.message.empty())
+      Fail(c, problem.message, problem.refused ? kScriptBad : kScriptFailed);
     return holds;
   }
 
@@ -180,15 +196,18 @@ class ScriptHost final : public pc::Host {
 
   std::vector<Command> commands_;
   const std::string& name_;
+  const RunOptions& options_;
   const uint64_t limitUs_;
   std::ostream& out_;
   std::ostream& err_;
-  std::ofstream* console_;
+  std::ofstream& console_;
+  std::ofstream& trace_;
   size_t next_ = 0;
   bool started_ = false;  // the current wait or until has begun
   uint64_t due_ = 0;      // its end, or its deadline
   ProgramStatus program_;
   int status_ = kScriptDone;
+  bool lossReported_ = false;
 };
 
 }  // namespace
@@ -214,8 +233,7 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
   pc::PowerOn(options.heapLimit);
   StartRunTime();
   if (options.noMouse) pc::PlugMouse(false);
-  ScriptHost host(std::move(script), scriptName, options.timeLimitMs, out, err,
-                  console.is_open() ? &console : nullptr);
+  ScriptHost host(std::move(script), scriptName, options, out, err, console, trace);
   pc::AttachHost(&host);
   if (trace.is_open()) {
     traceOut = &trace;
@@ -242,6 +260,9 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
   traceOut = nullptr;
   pc::AttachHost(nullptr);
   out.flush();
+  if (console.is_open()) console.flush();
+  if (trace.is_open()) trace.flush();
+  if (!host.OutputsWritten() && status == kScriptDone) status = kScriptFailed;
   return status;
 }
 

@@ -28,8 +28,9 @@ constexpr int kScriptDone = 0, kScriptFailed = 1, kScriptBad = 2;
 // its idle points. Writes the program's console output as UTF-8, `mark` lines and the `exit N`,
 // `stopped T` or `time limit T` line to out, failures (with scriptName and the line) to err.
 // Returns kScriptDone when the script ran to its end, kScriptFailed when a check failed, the
-// program faulted or the time limit was reached, kScriptBad when a file of the options cannot
-// be opened.
+// program faulted, the time limit was reached or a write to out, the console or the trace file
+// failed, kScriptBad when a file of the options cannot be opened or a file a condition compares
+// with is refused.
 int RunScript(std::vector<Command> script, const std::string& scriptName, const RunOptions& options,
               void (*program)(), std::ostream& out, std::ostream& err);
 

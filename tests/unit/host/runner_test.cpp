@@ -103,6 +103,47 @@ TEST(Runner, ConsoleFileKeepsTheBytesAsWrittenAndTraceFileTheLines) {
   EXPECT_FALSE(TraceEnabled());
 }
 
+TEST(Runner, ALostWriteFailsTheRun) {
+  // /dev/full takes the open and fails every write, as a full disk does.
+  host::RunOptions console, trace;
+  console.consoleFile = "/dev/full";
+  trace.traceFile = "/dev/full";
+  for (const host::RunOptions& options : {console, trace}) {
+    const Outcome run = RunText("wait 1\n", options);
+    EXPECT_EQ(run.status, host::kScriptFailed);
+    EXPECT_NE(run.err.find("cannot write /dev/full"), std::string::npos) << run.err;
+  }
+  std::vector<host::Command> commands;
+  host::ScriptError error;
+  ASSERT_TRUE(host::ParseScript("wait 1\n", commands, error));
+  std::ostringstream out, err;
+  out.setstate(std::ios::badbit);
+  EXPECT_EQ(host::RunScript(commands, "t.script", {}, Program, out, err), host::kScriptFailed);
+  EXPECT_EQ(err.str(), "t.script: cannot write standard output\n");
+}
+
+TEST(Runner, ComparedFileMustBeASmallRegularFile) {
+  const std::string large = testing::TempDir() + "runner_large.bin";
+  std::ofstream(large) << std::string((1 << 20) + 1, 'x');
+  struct Case {
+    std::string condition;
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"dac /dev/zero", host::kScriptBad, "/dev/zero is not a regular file"},
+      {"vram " + testing::TempDir(), host::kScriptBad, "is not a regular file"},
+      {"vram " + large, host::kScriptBad, "is larger than 1048576 bytes"},
+      {"dac /nonexistent/x.pal", host::kScriptFailed, "cannot read /nonexistent/x.pal"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = RunText("until " + c.condition + "\n");
+    EXPECT_EQ(run.status, c.status) << c.condition;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
+  std::remove(large.c_str());
+}
+
 TEST(Runner, NoMouseUnplugsTheDriver) {
   host::RunOptions options;
   options.noMouse = true;

@@ -98,6 +98,10 @@ TEST(ParseScript, BadLineStopsTheWholeScriptWithItsNumber) {
       "jump 3",
       "press middle",
       "move 1",
+      // Beyond the driver's 16 bits the doubled raw x would overflow.
+      "move 32768 0",
+      "click 0 -32769",
+      "move 2147483647 5",
       "key",
       "key f11",
       "type",
