@@ -1,5 +1,7 @@
 #include "game/ball.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -54,6 +56,12 @@ void DrawCoordinate(const char* label, uint8_t value, int16_t y, ScreenBuffer* t
   DrawText(std::string(label) + std::string(number.View()), 17, y, 1, target);
 }
 
+// The score stops at 32767: past it a 16-bit score would turn negative, and neither the panel
+// nor the record file could show it.
+void AddScore(GameState& game, int16_t points) {
+  game.score = static_cast<int16_t>(std::min(game.score + points, int{INT16_MAX}));
+}
+
 void ProcessHit(GameState& game, BrickCell& cell, uint8_t wx, uint8_t wy) {
   HitSide(wx, wy, game.sideLetter);
   if (game.debugOverlay) {
@@ -61,13 +69,12 @@ void ProcessHit(GameState& game, BrickCell& cell, uint8_t wx, uint8_t wy) {
     DrawCoordinate("Y.", wy, 30, game.backBuffer);
   }
   if (game.sideLetter == 'X') game.sideLetter = 'A';
-  // The score wraps around in 16 bits; it was never meant to reach 32767.
   if (cell.hardness == 1) {
     cell.alive = 0;
-    game.score = static_cast<int16_t>(game.score + 10);
+    AddScore(game, 10);
   } else {
     --cell.hardness;
-    game.score = static_cast<int16_t>(game.score + 5);
+    AddScore(game, 5);
   }
   BallState& ball = game.ball;
   ball.x = static_cast<uint8_t>(wx - 5 + (ball.movingRight ? -1 : 1));

@@ -14,7 +14,7 @@
 // The state of one game; nothing of it outlives the game.
 struct GameState {
   uint8_t lives;
-  int16_t score;  // additions wrap around in 16 bits
+  int16_t score;  // stops at 32767
   int16_t topScore;
   ShortString<6> topScoreText;
   ShortString<6> scoreText;

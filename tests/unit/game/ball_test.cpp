@@ -172,15 +172,15 @@ TEST(MoveBall, APathBrickIsNotHitWhenTheNextCentreIsEmpty) {
   EXPECT_TRUE(game.ball.movingRight);
 }
 
-TEST(MoveBall, HitsScoreAndWrapInSixteenBits) {
+TEST(MoveBall, HitsScoreAndStopAt32767) {
   const struct {
     uint8_t hardness;
     int16_t score;
     int16_t endScore;
     uint8_t endHardness, endAlive;
   } cases[] = {
-      {1, 0, 10, 1, 0},         {2, 0, 5, 1, 1},          {3, 100, 105, 2, 1},
-      {1, 32765, -32761, 1, 0}, {2, 32767, -32764, 1, 1},
+      {1, 0, 10, 1, 0},        {2, 0, 5, 1, 1},         {3, 100, 105, 2, 1},
+      {1, 32757, 32767, 1, 0}, {1, 32765, 32767, 1, 0}, {2, 32767, 32767, 1, 1},
   };
   for (const auto& c : cases) {
     // Up through column 5 into row 3: the walk meets its bottom edge at (92, 44).
