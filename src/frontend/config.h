@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "graphics/screenbuffer.h"
-#include "main/screen_call.h"
+#include "screens/screen_call.h"
 
 // Called by the screen chain when the menu's entry 3 is chosen. Works with the pointer, its
 // limits and its handler as the menu left them; redraws on every pass but presents only on the

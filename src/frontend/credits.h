@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "frontend/box.h"
-#include "main/screen_call.h"
+#include "screens/screen_call.h"
 
 // The button of "creditos.dib", at the bottom in the middle.
 extern const Box kCreditsButton;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "frontend/box.h"
-#include "main/screen_call.h"
+#include "screens/screen_call.h"
 
 // The buttons of "fondo.dib": back at the bottom left, continue at the bottom right.
 extern const Box kBackButton;

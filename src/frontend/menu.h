@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "main/screen_call.h"
+#include "screens/screen_call.h"
 
 // Called by the screen chain at start-up and every time a screen is left, with the settings to
 // pass on. Checks for the mouse driver (reporting a missing one in text mode), shows the menu

@@ -7,9 +7,9 @@
 #include "game/ball.h"
 #include "game/levels.h"
 #include "graphics/screenbuffer.h"
-#include "main/screen_call.h"
 #include "platform/files.h"
 #include "platform/shortstring.h"
+#include "screens/screen_call.h"
 
 // The state of one game; nothing of it outlives the game.
 struct GameState {

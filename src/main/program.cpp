@@ -5,10 +5,10 @@
 #include "graphics/video.h"
 #include "main/chain.h"
 #include "main/intro.h"
-#include "main/screen_call.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/runerror.h"
+#include "screens/screen_call.h"
 
 namespace {
 

@@ -15,7 +15,7 @@ foreach(font ${TROMPELINO_CONSOLE_FONTS})
   endif()
 endforeach()
 
-add_executable(console_font_generator console_font_generator.cpp cp437.cpp)
+add_executable(console_font_generator ${PROJECT_SOURCE_DIR}/tools/console_font_generator.cpp cp437.cpp)
 target_include_directories(console_font_generator PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(console_font_generator PRIVATE ZLIB::ZLIB)
 

@@ -12,8 +12,8 @@
 #include "graphics/video.h"
 #include "input/mouse.h"
 #include "machine_fixture.h"
-#include "main/screen_call.h"
 #include "platform/pc/pc.h"
+#include "screens/screen_call.h"
 
 namespace {
 
