@@ -15,9 +15,12 @@ foreach(font ${TROMPELINO_CONSOLE_FONTS})
   endif()
 endforeach()
 
-add_executable(console_font_generator ${PROJECT_SOURCE_DIR}/tools/console_font_generator.cpp cp437.cpp)
-target_include_directories(console_font_generator PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(console_font_generator PRIVATE ZLIB::ZLIB)
+# The CP437 table, shared by the displays, the script runner and the font generator.
+add_library(trompelino_cp437 STATIC cp437.cpp)
+trompelino_headers(trompelino_cp437 platform/host cp437.h)
+
+add_executable(console_font_generator ${PROJECT_SOURCE_DIR}/tools/console_font_generator.cpp)
+target_link_libraries(console_font_generator PRIVATE trompelino_cp437 ZLIB::ZLIB)
 
 set(console_font_source ${CMAKE_CURRENT_BINARY_DIR}/console_font.cpp)
 add_custom_command(
@@ -27,6 +30,8 @@ add_custom_command(
   COMMENT "Generating the console font"
   VERBATIM)
 
-add_library(trompelino_display STATIC
-  cp437.cpp scancodes.cpp display.cpp png.cpp ${console_font_source})
-target_link_libraries(trompelino_display PUBLIC trompelino_pc PRIVATE PNG::PNG ZLIB::ZLIB)
+add_library(trompelino_display STATIC scancodes.cpp display.cpp png.cpp ${console_font_source})
+trompelino_headers(trompelino_display platform/host console_font.h display.h scancodes.h)
+target_link_libraries(trompelino_display
+  PUBLIC trompelino_cp437 trompelino_pc
+  PRIVATE PNG::PNG ZLIB::ZLIB)

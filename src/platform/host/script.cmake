@@ -2,6 +2,8 @@
 # the benchmark run it).
 add_library(trompelino_script STATIC bounded_file.cpp script.cpp script_checks.cpp
   script_runner.cpp)
+trompelino_headers(trompelino_script platform/host
+  bounded_file.h script.h script_checks.h script_runner.h)
 target_link_libraries(trompelino_script PUBLIC trompelino_display trompelino_platform)
 
 add_executable(trompelino-script script_main.cpp)

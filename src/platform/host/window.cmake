@@ -3,5 +3,7 @@ add_executable(trompelino
   ${CMAKE_CURRENT_LIST_DIR}/window_host.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_view.cpp)
-target_link_libraries(trompelino PRIVATE trompelino_main trompelino_display PkgConfig::SDL2)
+trompelino_headers(trompelino platform/host window_host.h window_view.h)
+target_link_libraries(trompelino
+  PRIVATE trompelino_main trompelino_display trompelino_platform PkgConfig::SDL2)
 set_target_properties(trompelino PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
