@@ -1,23 +1,10 @@
 #include "platform/keys.h"
 
-#include "platform/pc/pc.h"
-#include "platform/runtime.h"
-
-namespace {
-
-// The scan code of a key without a character, due at the next read.
-bool secondCodeDue = false;
-uint8_t secondCode = 0;
-
-}  // namespace
-
-void StartRunTime() {
-  secondCodeDue = false;
-}
+#include "platform/pc/machine.h"
 
 bool KeyPressed() {
   pc::KeyTestIdle();
-  if (secondCodeDue) return true;
+  if (pc::State().secondCodeDue) return true;
   pc::Regs r;
   r.ax = 0x1100;
   pc::KeyboardInterrupt(r);
@@ -25,9 +12,10 @@ bool KeyPressed() {
 }
 
 uint8_t ReadKey() {
-  if (secondCodeDue) {
-    secondCodeDue = false;
-    return secondCode;
+  pc::Machine& m = pc::State();
+  if (m.secondCodeDue) {
+    m.secondCodeDue = false;
+    return m.secondCode;
   }
   pc::Regs r;
   r.ax = 0x1000;
@@ -36,8 +24,8 @@ uint8_t ReadKey() {
   // Enhanced keys report E0h for the grey cursor block; the read gives them as 0 too.
   if (character == 0xE0 && (r.ax >> 8) != 0) character = 0;
   if (character == 0) {
-    secondCodeDue = true;
-    secondCode = static_cast<uint8_t>(r.ax >> 8);
+    m.secondCodeDue = true;
+    m.secondCode = static_cast<uint8_t>(r.ax >> 8);
   }
   return character;
 }

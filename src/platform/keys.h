@@ -1,6 +1,6 @@
 // Keys through the run time. A key without a character (arrows, function keys, Alt+letter) reads
-// as 0 and, at the next read, as its scan code; that second code is held here, not in the BIOS
-// buffer, so FlushKeyboard does not remove it and KeyPressed still reports it.
+// as 0 and, at the next read, as its scan code; that second code is held by the run time, not in
+// the BIOS buffer, so FlushKeyboard does not remove it and KeyPressed still reports it.
 #pragma once
 
 #include <cstdint>

@@ -1,17 +1,14 @@
-#include <cstddef>
-
-#include "platform/host/console_font.h"
 #include "platform/host/display.h"
 
 #include <algorithm>
-#include "platform/pc/pc.h"
+#include <cstddef>
+
+#include "platform/host/console_font.h"
 
 namespace host {
 namespace {
 
-constexpr int kGraphicsWidth = 320, kGraphicsHeight = 200;
 constexpr int kCellWidth = 8, kCellHeight = 16;
-constexpr int kColumns = 80, kRows = 25;
 
 // The 16 colours of the colour text mode, as the adapter shows them.
 constexpr uint8_t kTextColours[16][3] = {
@@ -49,26 +46,24 @@ Image Blank(int width, int height) {
   return image;
 }
 
-Image Frame() {
-  const pc::Machine& m = pc::State();
+Image Frame(const pc::DisplayView& view) {
   // The 256 colours once, then one look-up a pixel.
-  uint8_t colours[768];
-  for (int k = 0; k < 768; ++k) colours[k] = Expand(m.dac[k]);
-  Image image = Blank(kGraphicsWidth, kGraphicsHeight);
+  uint8_t colours[pc::kDacBytes];
+  for (int k = 0; k < pc::kDacBytes; ++k) colours[k] = Expand(view.dac[k]);
+  Image image = Blank(pc::kScreenWidth, pc::kScreenHeight);
   uint8_t* out = image.rgb.data();
-  for (const uint8_t index : m.vram) {
-    std::copy_n(colours + 3 * index, 3, out);
+  for (int i = 0; i < pc::kVideoBytes; ++i) {
+    std::copy_n(colours + 3 * view.vram[i], 3, out);
     out += 3;
   }
   return image;
 }
 
-Image TextScreen() {
-  const pc::Machine& m = pc::State();
-  Image image = Blank(kColumns * kCellWidth, kRows * kCellHeight);
-  for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) {
-      const uint8_t character = m.text[row][column][0], attribute = m.text[row][column][1];
+Image TextScreen(const pc::DisplayView& view) {
+  Image image = Blank(pc::kTextColumns * kCellWidth, pc::kTextRows * kCellHeight);
+  for (int row = 0; row < pc::kTextRows; ++row) {
+    for (int column = 0; column < pc::kTextColumns; ++column) {
+      const uint8_t character = view.text[row][column][0], attribute = view.text[row][column][1];
       const uint8_t* fg = kTextColours[attribute & 0x0F];
       // Bit 7 is blinking, not a background colour.
       const uint8_t* bg = kTextColours[(attribute >> 4) & 0x07];
@@ -85,9 +80,9 @@ Image TextScreen() {
 }
 
 // Drawn over the captured picture, clipped to it; scale 2 on the 640 x 400 text screen.
-void DrawPointer(Image& image, int scale) {
+void DrawPointer(Image& image, const pc::DisplayView& view, int scale) {
   static constexpr uint8_t kBlack[3] = {0, 0, 0}, kWhite[3] = {255, 255, 255};
-  const int hotX = pc::PointerX() * scale, hotY = pc::PointerY() * scale;
+  const int hotX = view.pointerX * scale, hotY = view.pointerY * scale;
   for (int py = 0; py < kPointerHeight * scale; ++py) {
     for (int px = 0; px < kPointerWidth * scale; ++px) {
       const char c = kPointer[py / scale][px / scale];
@@ -100,10 +95,10 @@ void DrawPointer(Image& image, int scale) {
 
 }  // namespace
 
-Image CaptureDisplay(bool withPointer) {
-  const bool graphics = pc::State().mode == 0x13;
-  Image image = graphics ? Frame() : TextScreen();
-  if (withPointer && pc::PointerShown()) DrawPointer(image, graphics ? 1 : 2);
+Image CaptureDisplay(const pc::DisplayView& view, bool withPointer) {
+  const bool graphics = view.mode == pc::kGraphicsMode;
+  Image image = graphics ? Frame(view) : TextScreen(view);
+  if (withPointer && view.pointerShown) DrawPointer(image, view, graphics ? 1 : 2);
   return image;
 }
 

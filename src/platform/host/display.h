@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/pc.h"
+
 namespace host {
 
 struct Image {
@@ -16,7 +18,7 @@ struct Image {
 };
 
 // Called by the window host when it redraws and by the script runner's `shot`.
-Image CaptureDisplay(bool withPointer = true);
+Image CaptureDisplay(const pc::DisplayView& view, bool withPointer = true);
 // False when the file cannot be written.
 bool WritePng(const std::string& path, const Image& image);
 

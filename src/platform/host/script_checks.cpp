@@ -31,11 +31,12 @@ bool StartsFile(const Condition& c, const uint8_t* memory, size_t n) {
   return c.file.size() >= n && std::equal(memory, memory + n, c.file.begin());
 }
 
-bool TextOnScreen(const std::string& literal) {
-  const pc::Machine& m = pc::State();
-  char line[80];
-  for (const auto& row : m.text) {
-    for (size_t column = 0; column < 80; ++column) line[column] = static_cast<char>(row[column][0]);
+bool TextOnScreen(const pc::DisplayView& view, const std::string& literal) {
+  char line[pc::kTextColumns];
+  for (int row = 0; row < pc::kTextRows; ++row) {
+    for (int column = 0; column < pc::kTextColumns; ++column) {
+      line[column] = static_cast<char>(view.text[row][column][0]);
+    }
     if (std::string_view(line, sizeof line).find(literal) != std::string_view::npos) return true;
   }
   return false;
@@ -44,38 +45,39 @@ bool TextOnScreen(const std::string& literal) {
 }  // namespace
 
 bool ConditionHolds(Condition& c, const ProgramStatus& program, CheckProblem& problem) {
-  const pc::Machine& m = pc::State();
+  const pc::DisplayView m = pc::Display();
   switch (c.kind) {
     case ConditionKind::Exit:
       return program.ended && (c.anyExitCode || program.exitCode == c.exitCode);
     case ConditionKind::ModeText:
-      return m.mode == 0x03;
+      return m.mode == pc::kTextMode;
     case ConditionKind::ModeGraphics:
-      return m.mode == 0x13;
+      return m.mode == pc::kGraphicsMode;
     case ConditionKind::Text:
-      return TextOnScreen(c.text);
+      return TextOnScreen(m, c.text);
     case ConditionKind::DacBlack:
-      return std::all_of(std::begin(m.dac), std::end(m.dac), [](uint8_t v) { return v == 0; });
+      return std::all_of(m.dac, m.dac + pc::kDacBytes, [](uint8_t v) { return v == 0; });
     case ConditionKind::DacFile:
-      return ReadFile(c, problem) && StartsFile(c, m.dac, sizeof m.dac);
+      return ReadFile(c, problem) && StartsFile(c, m.dac, pc::kDacBytes);
     case ConditionKind::VramFile:
-      return ReadFile(c, problem) && StartsFile(c, m.vram, sizeof m.vram);
+      return ReadFile(c, problem) && StartsFile(c, m.vram, pc::kVideoBytes);
     case ConditionKind::Pixel:
-      return m.vram[c.x + 320 * c.y] == c.colour;
+      return m.vram[c.x + pc::kScreenWidth * c.y] == c.colour;
     case ConditionKind::PointerShown:
-      return pc::PointerShown();
+      return m.pointerShown;
     case ConditionKind::PointerHidden:
-      return !pc::PointerShown();
+      return !m.pointerShown;
     case ConditionKind::KeysEmpty:
-      return m.keyCount == 0;
+      return m.keystrokesWaiting == 0;
   }
   return false;
 }
 
 std::string TextScreenLines() {
+  const pc::DisplayView view = pc::Display();
   std::string lines;
-  for (const auto& row : pc::State().text) {
-    for (const auto& cell : row) lines += static_cast<char>(cell[0]);
+  for (int row = 0; row < pc::kTextRows; ++row) {
+    for (const auto& cell : view.text[row]) lines += static_cast<char>(cell[0]);
     lines += '\n';
   }
   return lines;

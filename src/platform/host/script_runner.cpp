@@ -6,7 +6,6 @@
 #include "platform/host/cp437.h"
 #include "platform/host/display.h"
 #include "platform/host/script_checks.h"
-#include "platform/runtime.h"
 #include "platform/trace.h"
 
 namespace host {
@@ -150,29 +149,31 @@ class ScriptHost final : public pc::Host {
         pc::MouseMoveTo(2 * c.x, c.y);
         return;
       case CommandKind::Press:
-        pc::MouseSetButtons(static_cast<uint16_t>(pc::State().mouse.buttons | c.button));
+        SetButtons(buttons_ | c.button);
         return;
       case CommandKind::Release:
-        pc::MouseSetButtons(static_cast<uint16_t>(pc::State().mouse.buttons & ~c.button));
+        SetButtons(buttons_ & ~c.button);
         return;
       case CommandKind::Click:
         pc::MouseMoveTo(2 * c.x, c.y);
-        pc::MouseSetButtons(static_cast<uint16_t>(pc::State().mouse.buttons | 1));
-        pc::MouseSetButtons(static_cast<uint16_t>(pc::State().mouse.buttons & ~1));
+        SetButtons(buttons_ | 1);
+        SetButtons(buttons_ & ~1);
         return;
       case CommandKind::Expect:
         if (!Holds(c)) Fail(c, "does not hold");
         return;
       case CommandKind::Shot:
-        if (!WritePng(c.argument, CaptureDisplay(true))) Fail(c, "cannot write " + c.argument);
+        if (!WritePng(c.argument, CaptureDisplay(pc::Display(), true))) {
+          Fail(c, "cannot write " + c.argument);
+        }
         return;
       case CommandKind::DumpVram:
-        if (!WriteFile(c.argument, pc::State().vram, sizeof pc::State().vram)) {
+        if (!WriteFile(c.argument, pc::Display().vram, pc::kVideoBytes)) {
           Fail(c, "cannot write " + c.argument);
         }
         return;
       case CommandKind::DumpDac:
-        if (!WriteFile(c.argument, pc::State().dac, sizeof pc::State().dac)) {
+        if (!WriteFile(c.argument, pc::Display().dac, pc::kDacBytes)) {
           Fail(c, "cannot write " + c.argument);
         }
         return;
@@ -194,6 +195,12 @@ class ScriptHost final : public pc::Host {
     }
   }
 
+  // The buttons the script holds down; the driver sees each change as press and release events.
+  void SetButtons(int buttons) {
+    buttons_ = static_cast<uint16_t>(buttons & 3);
+    pc::MouseSetButtons(buttons_);
+  }
+
   std::vector<Command> commands_;
   const std::string& name_;
   const RunOptions& options_;
@@ -205,6 +212,7 @@ class ScriptHost final : public pc::Host {
   size_t next_ = 0;
   bool started_ = false;  // the current wait or until has begun
   uint64_t due_ = 0;      // its end, or its deadline
+  uint16_t buttons_ = 0;
   ProgramStatus program_;
   int status_ = kScriptDone;
   bool lossReported_ = false;
@@ -230,8 +238,7 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
     }
   }
 
-  pc::PowerOn(options.heapLimit);
-  StartRunTime();
+  pc::Boot(options.heapLimit);
   if (options.noMouse) pc::PlugMouse(false);
   ScriptHost host(std::move(script), scriptName, options, out, err, console, trace);
   pc::AttachHost(&host);

@@ -22,8 +22,8 @@ using Steady = std::chrono::steady_clock;
 
 constexpr int kDefaultWidth = 960;
 constexpr int kDefaultHeight = 720;
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 200;
+constexpr int kScreenWidth = pc::kScreenWidth;
+constexpr int kScreenHeight = pc::kScreenHeight;
 
 // Machine time may fall this far behind real time (a slow stretch) and catch up; beyond it (the
 // window dragged, the process stopped) the clock is rebased so that it does not race ahead.
@@ -38,29 +38,30 @@ constexpr uint64_t kLookUs = pc::kRefreshUs;
 
 // What the window last showed, to redraw only when the display changed.
 struct Shown {
+  uint64_t changes = 0;
   uint8_t mode = 0;
-  uint8_t vram[64000] = {};
-  uint8_t dac[768] = {};
-  uint8_t text[25][80][2] = {};
+  uint8_t vram[pc::kVideoBytes] = {};
+  uint8_t dac[pc::kDacBytes] = {};
+  pc::TextRow text[pc::kTextRows] = {};
   bool pointerShown = false;
   int pointerX = 0;
   int pointerY = 0;
 };
 
-bool SameAsMachine(const Shown& s) {
-  const pc::Machine& m = pc::State();
-  return s.mode == m.mode && s.pointerShown == pc::PointerShown() && s.pointerX == pc::PointerX() &&
-         s.pointerY == pc::PointerY() && std::memcmp(s.dac, m.dac, sizeof s.dac) == 0 &&
+bool SameAsMachine(const Shown& s, const pc::DisplayView& m) {
+  if (s.changes == m.changes) return true;
+  return s.mode == m.mode && s.pointerShown == m.pointerShown && s.pointerX == m.pointerX &&
+         s.pointerY == m.pointerY && std::memcmp(s.dac, m.dac, sizeof s.dac) == 0 &&
          std::memcmp(s.text, m.text, sizeof s.text) == 0 &&
          std::memcmp(s.vram, m.vram, sizeof s.vram) == 0;
 }
 
-void TakeFromMachine(Shown& s) {
-  const pc::Machine& m = pc::State();
+void TakeFromMachine(Shown& s, const pc::DisplayView& m) {
+  s.changes = m.changes;
   s.mode = m.mode;
-  s.pointerShown = pc::PointerShown();
-  s.pointerX = pc::PointerX();
-  s.pointerY = pc::PointerY();
+  s.pointerShown = m.pointerShown;
+  s.pointerX = m.pointerX;
+  s.pointerY = m.pointerY;
   std::memcpy(s.dac, m.dac, sizeof s.dac);
   std::memcpy(s.text, m.text, sizeof s.text);
   std::memcpy(s.vram, m.vram, sizeof s.vram);
@@ -168,9 +169,10 @@ struct WindowHost::Window {
   }
 
   void RedrawIfChanged() {
-    if (!redrawDue && SameAsMachine(shown)) return;
-    TakeFromMachine(shown);
-    view->Show(CaptureDisplay(true), redrawDue);
+    const pc::DisplayView machine = pc::Display();
+    if (!redrawDue && SameAsMachine(shown, machine)) return;
+    TakeFromMachine(shown, machine);
+    view->Show(CaptureDisplay(machine, true), redrawDue);
     redrawDue = false;
   }
 
@@ -180,7 +182,7 @@ struct WindowHost::Window {
       std::snprintf(name, sizeof name, "trompelino-%03d.png", n);
       std::error_code error;
       if (std::filesystem::exists(name, error) || error) continue;
-      if (!WritePng(name, CaptureDisplay(true))) {
+      if (!WritePng(name, CaptureDisplay(pc::Display(), true))) {
         std::fprintf(stderr, "trompelino: cannot write %s\n", name);
       }
       return;
@@ -216,15 +218,15 @@ struct WindowHost::Window {
 
   // The driver moved or clamped its pointer (reset, ranges): the system cursor follows it.
   void FollowDriver() {
-    const pc::MouseDriver& d = pc::State().mouse;
-    if (d.x == cursorRawX && d.y == cursorRawY) return;
-    cursorRawX = d.x;
-    cursorRawY = d.y;
+    const pc::DisplayView d = pc::Display();
+    if (d.pointerRawX == cursorRawX && d.pointerY == cursorRawY) return;
+    cursorRawX = d.pointerRawX;
+    cursorRawY = d.pointerY;
     if (SDL_GetMouseFocus() != window) return;
     const SDL_Rect frame = WindowFrame();
     // The first window pixel that maps back to the driver's screen pixel.
-    const int x = frame.x + ((d.x / 2) * frame.w + kScreenWidth - 1) / kScreenWidth;
-    const int y = frame.y + (d.y * frame.h + kScreenHeight - 1) / kScreenHeight;
+    const int x = frame.x + (d.pointerX * frame.w + kScreenWidth - 1) / kScreenWidth;
+    const int y = frame.y + (d.pointerY * frame.h + kScreenHeight - 1) / kScreenHeight;
     SDL_WarpMouseInWindow(window, x, y);
   }
 
@@ -325,8 +327,8 @@ WindowHost::WindowHost() : window_(std::make_unique<Window>()) {
   SDL_SetWindowMinimumSize(w.window, kScreenWidth, kScreenHeight);
   w.view = std::make_unique<WindowView>(w.window);
   SDL_ShowCursor(SDL_DISABLE);
-  w.cursorRawX = pc::State().mouse.x;
-  w.cursorRawY = pc::State().mouse.y;
+  w.cursorRawX = pc::Display().pointerRawX;
+  w.cursorRawY = pc::Display().pointerY;
   w.Rebase(pc::Clock());
   w.RedrawIfChanged();
 }

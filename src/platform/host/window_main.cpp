@@ -5,11 +5,9 @@
 #include "main/program.h"
 #include "platform/host/window_host.h"
 #include "platform/pc/pc.h"
-#include "platform/runtime.h"
 
 int main() {
-  pc::PowerOn();
-  StartRunTime();
+  pc::Boot();
   try {
     host::WindowHost window;
     pc::AttachHost(&window);

@@ -29,6 +29,7 @@ void LineFeed() {
 }  // namespace
 
 void ConsoleClear() {
+  DisplayChanged();
   Machine& m = State();
   for (auto& row : m.text) {
     for (auto& cell : row) {
@@ -40,11 +41,8 @@ void ConsoleClear() {
   m.cursorColumn = 0;
 }
 
-void ResetConsole() {
-  ConsoleClear();
-}
-
 void ConsoleWrite(std::string_view bytes) {
+  DisplayChanged();
   Machine& m = State();
   for (const char ch : bytes) {
     const auto c = static_cast<uint8_t>(ch);

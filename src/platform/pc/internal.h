@@ -2,24 +2,23 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
-#include "platform/pc/pc.h"
+#include "platform/pc/machine.h"
 
 namespace pc {
 
 // Machine time passes to `until` through the host.
 void IdleUntil(uint64_t until);
-void SetDefaultPalette(uint8_t dac[768]);
-void ResetMouseDriver();
-void ResetKeyboard();
+void SetDefaultPalette(uint8_t dac[kDacBytes]);
 void CloseAllFiles();
-void ReleaseAllBlocks();
-void ResetConsole();
-void ResetPacing();
-// An idle point paced like a busy loop: 1 ms when no machine time passed since the previous call
-// of this kind returned. kind 0 is the pending-key test, 1 the mouse poll.
-void PacedIdle(int kind);
+// An idle point paced like a busy loop.
+void PacedIdle(PacedKind kind);
 // What the console wrote, to the host's standard output.
 void ConsoleToHost(std::string_view bytes);
+// Something the display shows may have changed.
+inline void DisplayChanged() {
+  ++State().displayChanges;
+}
 
 }  // namespace pc

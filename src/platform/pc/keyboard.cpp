@@ -5,11 +5,6 @@
 
 namespace pc {
 
-void ResetKeyboard() {
-  State().keyHead = 0;
-  State().keyCount = 0;
-}
-
 void PushKeystroke(uint8_t character, uint8_t scan) {
   Machine& m = State();
   if (m.keyCount == kKeyboardBufferSize) return;  // the BIOS beeps and drops it

@@ -4,12 +4,8 @@
 namespace pc {
 namespace {
 
-Machine machine;
-Host* host = nullptr;
-
-constexpr int kPacedKinds = 2;
-bool pacedReturned[kPacedKinds] = {};
-uint64_t pacedReturnTime[kPacedKinds] = {};
+// Never destroyed: what the program still holds when it ends is not torn down under it.
+Machine& machine = *new Machine;
 
 }  // namespace
 
@@ -17,20 +13,22 @@ Machine& State() {
   return machine;
 }
 
-void PowerOn(uint32_t heapLimit) {
-  CloseAllFiles();
-  ReleaseAllBlocks();
+void Boot(uint32_t heapLimit) {
   machine = Machine{};
   machine.heapLimit = heapLimit;
   SetDefaultPalette(machine.dac);
-  ResetConsole();
-  ResetKeyboard();
-  ResetMouseDriver();
-  ResetPacing();
+  ConsoleClear();
+}
+
+DisplayView Display() {
+  const MouseDriver& d = machine.mouse;
+  return {machine.mode,         machine.vram,          machine.dac, machine.text, machine.cursorRow,
+          machine.cursorColumn, PointerShown(),        PointerX(),  PointerY(),   d.x,
+          machine.keyCount,     machine.displayChanges};
 }
 
 void AttachHost(Host* h) {
-  host = h;
+  machine.host = h;
 }
 
 uint64_t Clock() {
@@ -42,12 +40,12 @@ void AdvanceClock(uint64_t t) {
 }
 
 void IdleUntil(uint64_t until) {
-  if (host == nullptr) {
+  if (machine.host == nullptr) {
     AdvanceClock(until);
     return;
   }
   do {
-    host->Idle(until);
+    machine.host->Idle(until);
   } while (machine.clockUs < until);
 }
 
@@ -55,19 +53,16 @@ void PassTime(uint64_t us) {
   IdleUntil(machine.clockUs + us);
 }
 
-void ResetPacing() {
-  for (int k = 0; k < kPacedKinds; ++k) pacedReturned[k] = false;
-}
-
-void PacedIdle(int kind) {
-  bool spinning = pacedReturned[kind] && pacedReturnTime[kind] == machine.clockUs;
+void PacedIdle(PacedKind kind) {
+  const auto k = static_cast<size_t>(kind);
+  const bool spinning = machine.pacedReturned[k] && machine.pacedReturnTime[k] == machine.clockUs;
   IdleUntil(machine.clockUs + (spinning ? 1000 : 0));
-  pacedReturned[kind] = true;
-  pacedReturnTime[kind] = machine.clockUs;
+  machine.pacedReturned[k] = true;
+  machine.pacedReturnTime[k] = machine.clockUs;
 }
 
 void KeyTestIdle() {
-  PacedIdle(0);
+  PacedIdle(PacedKind::KeyTest);
 }
 
 void Terminate(int code) {
@@ -76,7 +71,7 @@ void Terminate(int code) {
 }
 
 void ConsoleToHost(std::string_view bytes) {
-  if (host != nullptr) host->ConsoleOutput(bytes);
+  if (machine.host != nullptr) machine.host->ConsoleOutput(bytes);
 }
 
 }  // namespace pc

@@ -12,12 +12,14 @@ MouseDriver& Driver() {
 }
 
 void Clamp() {
+  DisplayChanged();
   MouseDriver& d = Driver();
   d.x = std::clamp(d.x, d.minX, d.maxX);
   d.y = std::clamp(d.y, d.minY, d.maxY);
 }
 
 void Reset() {
+  DisplayChanged();
   MouseDriver& d = Driver();
   d.installed = d.plugged;
   if (!d.installed) return;
@@ -41,12 +43,6 @@ void Event(uint16_t condition) {
 
 }  // namespace
 
-void ResetMouseDriver() {
-  const bool plugged = Driver().plugged;
-  Driver() = MouseDriver{};
-  Driver().plugged = plugged;
-}
-
 void MouseInterrupt(Regs& r, MouseHandler handler) {
   MouseDriver& d = Driver();
   if (r.ax == 0) {
@@ -61,12 +57,14 @@ void MouseInterrupt(Regs& r, MouseHandler handler) {
   switch (r.ax) {
     case 1:
       if (d.visibility < 0) ++d.visibility;
+      DisplayChanged();
       return;
     case 2:
       --d.visibility;
+      DisplayChanged();
       return;
     case 3:
-      PacedIdle(1);
+      PacedIdle(PacedKind::MousePoll);
       r.bx = d.buttons;
       r.cx = static_cast<uint16_t>(d.x);
       r.dx = static_cast<uint16_t>(d.y);
@@ -91,6 +89,7 @@ void MouseInterrupt(Regs& r, MouseHandler handler) {
 }
 
 void MouseMoveTo(int rawX, int y) {
+  DisplayChanged();
   MouseDriver& d = Driver();
   d.x = static_cast<int16_t>(std::clamp(rawX, static_cast<int>(d.minX), static_cast<int>(d.maxX)));
   d.y = static_cast<int16_t>(std::clamp(y, static_cast<int>(d.minY), static_cast<int>(d.maxY)));

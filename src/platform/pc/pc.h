@@ -1,7 +1,9 @@
 // The emulated PC: the hardware and firmware the game was written against (VGA memory, DAC and
 // status port, BIOS video and keyboard, the mouse driver, DOS files, the heap, program end) with
-// their real semantics, on machine time. The core never reads a clock: time advances only at idle
-// points, where the attached host may deliver input and let time pass.
+// their real semantics, on machine time. Time advances only at idle points, where the attached
+// host may deliver input and let time pass; the machine itself never reads a clock to decide
+// what the program sees. Hosts see the machine through its DisplayView and change it only through
+// the input calls and the clock.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,16 @@ constexpr uint32_t kRetraceUs = 64;     // vertical retrace at the start of each
 constexpr uint32_t kFrameUs = 14286;    // composing and showing one frame on the reference machine
 constexpr int kKeyboardBufferSize = 15;
 constexpr uint32_t kDefaultHeapLimit = 512 * 1024;
+
+// The two video modes the BIOS service sets.
+constexpr uint8_t kTextMode = 0x03;      // 80 x 25 colour text
+constexpr uint8_t kGraphicsMode = 0x13;  // 320 x 200, 256 colours
+constexpr int kScreenWidth = 320, kScreenHeight = 200;
+constexpr int kVideoBytes = kScreenWidth * kScreenHeight;
+constexpr int kDacBytes = 256 * 3;
+constexpr int kTextRows = 25, kTextColumns = 80;
+// One row of the text screen: character and attribute of each cell.
+using TextRow = uint8_t[kTextColumns][2];
 
 // Register file of a software interrupt. zf is the zero flag on return (INT 16h function 11h).
 struct Regs {
@@ -43,55 +55,19 @@ struct Keystroke {
   uint8_t scan;
 };
 
-struct MouseDriver {
-  bool plugged = true;     // what the next reset finds
-  bool installed = false;  // answered the last reset
-  int16_t x = 0, y = 0;    // raw position: x on the 640 scale, y in rows
-  uint16_t buttons = 0;
-  int16_t minX = 0, maxX = 639, minY = 0, maxY = 199;
-  int16_t visibility = -1;  // the pointer is shown at 0
-  uint16_t mask = 0;
-  MouseHandler handler = nullptr;
-};
-
-struct Machine {
-  uint64_t clockUs = 0;
-
-  // Video
-  uint8_t mode = 0x03;
-  uint8_t vram[64000] = {};
-  uint8_t dac[768] = {};
-  uint8_t dacWriteIndex = 0;
-  uint8_t dacComponent = 0;
-  int64_t lastRetraceUsed = -1;
-  uint32_t dacLoads = 0;  // complete 256-entry loads, for tests
-
-  // Text screen: character and attribute of 80 x 25 cells, and the cursor.
-  uint8_t text[25][80][2] = {};
-  uint8_t cursorRow = 0, cursorColumn = 0;
-
-  // BIOS keyboard buffer
-  Keystroke keys[kKeyboardBufferSize] = {};
-  uint8_t keyHead = 0, keyCount = 0;
-
-  MouseDriver mouse;
-
-  // Heap
-  uint32_t heapLimit = kDefaultHeapLimit;
-  uint32_t heapInUse = 0;
-};
-
-// The one machine. PowerOn resets it (text mode, empty keyboard, mouse plugged, heap empty,
-// every file closed, clock 0) with the given heap limit.
-Machine& State();
-void PowerOn(uint32_t heapLimit = kDefaultHeapLimit);
+// Powers the machine on and starts the run time: the whole machine record starts afresh (text
+// mode with the adapter's colours, empty keyboard, mouse plugged, heap empty with the given
+// limit, every file closed and forgotten, clock 0, no host attached, no second key code held).
+// Called by both hosts and the test fixture before the program runs; the host attaches after.
+void Boot(uint32_t heapLimit = kDefaultHeapLimit);
 
 // --- Services the program calls -------------------------------------------------------------
 
 // INT 10h function 00h (AH = 0, AL = mode): modes 13h and 03h, screen-clearing form; the DAC
 // gets the adapter's default colours.
 void VideoInterrupt(Regs& r);
-// A000h:0000, 64000 bytes.
+// A000h:0000, 64000 bytes. The program takes the address again for every change it makes and
+// keeps it no longer than to the next idle point, so that a host sees every change counted.
 uint8_t* VideoMemory();
 // Port 3DAh (input status 1; bit 3 during a retrace not yet used by a DAC load). Polling it
 // while bit 3 is clear is an idle point: time passes to the next unused retrace.
@@ -161,9 +137,25 @@ void MouseMoveTo(int rawX, int y);                    // clamped to the ranges; 
 void MouseSetButtons(uint16_t buttons);               // press and release events
 void PlugMouse(bool plugged);                         // seen by the next reset
 
-// The pointer as the driver shows it: screen pixel and whether it is shown.
-bool PointerShown();
-int PointerX();  // raw x halved
-int PointerY();
+// What a host may see of the machine, for drawing and for checks: pointers into the machine's
+// own state (never copies; what they show changes as the machine runs) and a few values.
+struct DisplayView {
+  uint8_t mode;
+  const uint8_t* vram;  // kVideoBytes, the top row first
+  const uint8_t* dac;   // kDacBytes: red, green, blue of each colour, 6 bits each
+  const TextRow* text;  // kTextRows rows: text[row][column][0] character, [1] attribute
+  uint8_t cursorRow, cursorColumn;
+  bool pointerShown;
+  int pointerX, pointerY;     // the screen pixel the pointer's hot spot is on
+  int pointerRawX;            // the driver's own x, on its 640 scale
+  uint8_t keystrokesWaiting;  // in the BIOS keyboard buffer
+  // Advances whenever anything the display shows may have changed: video memory (taken by the
+  // program through VideoMemory), the DAC, the mode, the text screen, the pointer. Views with
+  // the same count show the same picture.
+  uint64_t changes;
+};
+
+// Called by hosts at idle points and after the program ended; cheap.
+DisplayView Display();
 
 }  // namespace pc

@@ -36,7 +36,7 @@ void HueWheel(uint8_t* out, const uint8_t level[5]) {
 
 }  // namespace
 
-void SetDefaultPalette(uint8_t dac[768]) {
+void SetDefaultPalette(uint8_t dac[kDacBytes]) {
   static const uint8_t ega[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
                                      {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
                                      {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
@@ -56,14 +56,15 @@ void VideoInterrupt(Regs& r) {
   Machine& m = State();
   const uint8_t function = static_cast<uint8_t>(r.ax >> 8);
   const uint8_t mode = static_cast<uint8_t>(r.ax & 0xFF);
-  if (function != 0x00 || (mode != 0x13 && mode != 0x03)) {
+  if (function != 0x00 || (mode != kGraphicsMode && mode != kTextMode)) {
     throw Fault{"INT 10h: unsupported call AX=" + std::to_string(r.ax)};
   }
   m.mode = mode;
+  DisplayChanged();
   SetDefaultPalette(m.dac);
   m.dacWriteIndex = 0;
   m.dacComponent = 0;
-  if (mode == 0x13) {
+  if (mode == kGraphicsMode) {
     std::memset(m.vram, 0, sizeof m.vram);
   } else {
     ConsoleClear();
@@ -71,6 +72,7 @@ void VideoInterrupt(Regs& r) {
 }
 
 uint8_t* VideoMemory() {
+  DisplayChanged();
   return State().vram;
 }
 
@@ -100,6 +102,7 @@ void PortOut(uint16_t port, uint8_t value) {
     case 0x3C9: {
       // The DAC holds 6 bits a component.
       m.dac[m.dacWriteIndex * 3 + m.dacComponent] = value & 0x3F;
+      DisplayChanged();
       if (++m.dacComponent == 3) {
         m.dacComponent = 0;
         if (++m.dacWriteIndex == 0) ++m.dacLoads;

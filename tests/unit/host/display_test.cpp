@@ -5,7 +5,7 @@
 
 #include "platform/host/console_font.h"
 #include "platform/host/display.h"
-#include "platform/pc/pc.h"
+#include "platform/pc/machine.h"
 
 namespace {
 
@@ -36,14 +36,14 @@ void ShowPointerAt(int rawX, int y) {
 }
 
 TEST(Display, GraphicsModeShowsVideoMemoryThroughTheDac) {
-  pc::PowerOn();
+  pc::Boot();
   SetMode(0x13);
   uint8_t* dac = pc::State().dac;
   dac[7 * 3] = 63;
   dac[7 * 3 + 1] = 32;
   dac[7 * 3 + 2] = 1;
   pc::VideoMemory()[5 + 320 * 2] = 7;
-  const host::Image image = host::CaptureDisplay(false);
+  const host::Image image = host::CaptureDisplay(pc::Display(), false);
   ASSERT_EQ(image.width, 320);
   ASSERT_EQ(image.height, 200);
   EXPECT_EQ(At(image, 5, 2), (Rgb{255, 130, 4}));
@@ -51,10 +51,10 @@ TEST(Display, GraphicsModeShowsVideoMemoryThroughTheDac) {
 }
 
 TEST(Display, TextCellIsDrawnWithTheConsoleFontInItsColours) {
-  pc::PowerOn();
+  pc::Boot();
   pc::State().text[1][2][0] = 'A';
   pc::State().text[1][2][1] = 0x9E;  // blink bit, blue background, yellow foreground
-  const host::Image image = host::CaptureDisplay(false);
+  const host::Image image = host::CaptureDisplay(pc::Display(), false);
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 400);
   int lit = 0;
@@ -78,30 +78,30 @@ TEST(Display, ConsoleFontHasTheBoxAndBlockCharacters) {
 }
 
 TEST(Display, PointerIsDrawnOverTheFrameAndNotIntoVideoMemory) {
-  pc::PowerOn();
+  pc::Boot();
   SetMode(0x13);
   std::memset(pc::VideoMemory(), 15, 64000);  // white in the default colours
   ShowPointerAt(200, 50);
-  const host::Image with = host::CaptureDisplay(true);
+  const host::Image with = host::CaptureDisplay(pc::Display(), true);
   EXPECT_EQ(At(with, 100, 50), (Rgb{0, 0, 0}));  // the outline at the hot spot
   EXPECT_EQ(At(with, 101, 51), (Rgb{0, 0, 0}));
   EXPECT_EQ(At(with, 101, 53), (Rgb{255, 255, 255}));
   EXPECT_EQ(At(with, 99, 50), (Rgb{255, 255, 255}));  // the frame beside it
   for (int i = 0; i < 64000; ++i) ASSERT_EQ(pc::VideoMemory()[i], 15);
-  EXPECT_EQ(At(host::CaptureDisplay(false), 101, 51), (Rgb{255, 255, 255}));
+  EXPECT_EQ(At(host::CaptureDisplay(pc::Display(), false), 101, 51), (Rgb{255, 255, 255}));
 
   // At the corner the pointer is clipped to the frame.
   pc::MouseMoveTo(639, 199);
-  EXPECT_EQ(At(host::CaptureDisplay(true), 319, 199), (Rgb{0, 0, 0}));
+  EXPECT_EQ(At(host::CaptureDisplay(pc::Display(), true), 319, 199), (Rgb{0, 0, 0}));
 }
 
 TEST(Display, PointerOnTheTextScreenIsScaledToItsGrid) {
-  pc::PowerOn();
+  pc::Boot();
   ShowPointerAt(200, 50);
-  const host::Image image = host::CaptureDisplay(true);
+  const host::Image image = host::CaptureDisplay(pc::Display(), true);
   EXPECT_EQ(At(image, 200, 100), (Rgb{0, 0, 0}));
   EXPECT_EQ(At(image, 203, 107), (Rgb{255, 255, 255}));
-  EXPECT_EQ(At(host::CaptureDisplay(false), 203, 107), (Rgb{0, 0, 0}));
+  EXPECT_EQ(At(host::CaptureDisplay(pc::Display(), false), 203, 107), (Rgb{0, 0, 0}));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "platform/host/script.h"
 #include "platform/host/script_runner.h"
 #include "platform/keys.h"
-#include "platform/pc/pc.h"
+#include "platform/pc/machine.h"
 #include "platform/runerror.h"
 #include "platform/timing.h"
 #include "platform/trace.h"

@@ -11,7 +11,6 @@
 #include "machine_fixture.h"
 #include "main/chain.h"
 #include "platform/pc/pc.h"
-#include "platform/runtime.h"
 
 namespace {
 

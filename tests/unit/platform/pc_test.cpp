@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "machine_fixture.h"
-#include "platform/pc/pc.h"
+#include "platform/pc/machine.h"
 
 namespace {
 
@@ -240,7 +240,7 @@ TEST_F(PcTest, ReadOnlyFileIsDeniedToAWriteOpen) {
 }
 
 TEST_F(PcTest, HeapKeepsItsLimitAndTheSizeOfEveryBlock) {
-  pc::PowerOn(1000);
+  pc::Boot(1000);
   void* a = pc::HeapAllocate(600);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(pc::HeapAllocate(401), nullptr);
@@ -264,6 +264,84 @@ TEST_F(PcTest, ConsoleWritesLikeATeletypeAndScrolls) {
   for (int i = 0; i < 25; ++i) pc::ConsoleWrite("\r\n");
   EXPECT_EQ(pc::State().text[0][0][0], ' ');
   EXPECT_EQ(pc::State().cursorRow, 24);
+}
+
+TEST_F(PcTest, BootStartsTheWholeMachineAfresh) {
+  WriteFile("level.txt", "x");
+  int h = -1;
+  ASSERT_EQ(pc::FileOpen("level.txt", false, h), 0);
+  ASSERT_NE(pc::HeapAllocate(100), nullptr);
+  pc::Regs r;
+  r.ax = 0x0013;
+  pc::VideoInterrupt(r);
+  pc::PushKeystroke(0, 0x48);
+  pc::State().secondCodeDue = true;
+  pc::PlugMouse(false);
+  pc::PassTime(5000);
+  const uint64_t idlePoints = host.idlePoints;
+
+  pc::Boot(2000);
+  const pc::Machine& m = pc::State();
+  EXPECT_EQ(m.mode, pc::kTextMode);
+  EXPECT_EQ(m.text[0][0][0], ' ');
+  EXPECT_EQ(m.text[0][0][1], 0x07);
+  EXPECT_EQ(m.dac[15 * 3], 63) << "the adapter's colours";
+  EXPECT_EQ(m.keyCount, 0);
+  EXPECT_FALSE(m.secondCodeDue);
+  EXPECT_TRUE(m.mouse.plugged);
+  EXPECT_EQ(m.heapLimit, 2000u);
+  EXPECT_EQ(m.heapInUse, 0u);
+  EXPECT_TRUE(m.blocks.empty());
+  EXPECT_TRUE(m.openFiles.empty());
+  uint32_t got = 0;
+  uint8_t byte = 0;
+  EXPECT_EQ(pc::FileRead(h, &byte, 1, got), 6) << "every handle closed";
+  EXPECT_EQ(pc::Clock(), 0u);
+  pc::PassTime(1000);
+  EXPECT_EQ(host.idlePoints, idlePoints) << "no host attached";
+}
+
+TEST_F(PcTest, DisplayViewShowsTheMachineAndCountsEveryChange) {
+  const pc::DisplayView view = pc::Display();
+  EXPECT_EQ(view.vram, pc::State().vram) << "no copy";
+  EXPECT_EQ(view.dac, pc::State().dac);
+  EXPECT_EQ(&view.text[0][0][0], &pc::State().text[0][0][0]);
+
+  const struct {
+    const char* what;
+    void (*change)();
+    bool counted;
+  } cases[] = {
+      {"video memory taken", [] { pc::VideoMemory()[7] = 1; }, true},
+      {"DAC written", [] { pc::PortOut(0x3C9, 5); }, true},
+      {"mode set",
+       [] {
+         pc::Regs r;
+         r.ax = 0x0013;
+         pc::VideoInterrupt(r);
+       },
+       true},
+      {"console written", [] { pc::ConsoleWrite("a"); }, true},
+      {"pointer shown", [] { Mouse(1); }, true},
+      {"pointer moved", [] { pc::MouseMoveTo(10, 20); }, true},
+      {"ranges set", [] { Mouse(7, 100, 200); }, true},
+      {"keystroke", [] { pc::PushKeystroke('a', 0x1E); }, false},
+      {"time passed", [] { pc::PassTime(1000); }, false},
+      {"buttons", [] { pc::MouseSetButtons(1); }, false},
+  };
+  Mouse(0);
+  for (const auto& c : cases) {
+    const uint64_t before = pc::Display().changes;
+    c.change();
+    EXPECT_EQ(pc::Display().changes != before, c.counted) << c.what;
+  }
+  const pc::DisplayView now = pc::Display();
+  EXPECT_EQ(now.mode, pc::kGraphicsMode);
+  EXPECT_TRUE(now.pointerShown);
+  EXPECT_EQ(now.pointerRawX, 100);
+  EXPECT_EQ(now.pointerX, 50);
+  EXPECT_EQ(now.pointerY, 20);
+  EXPECT_EQ(now.keystrokesWaiting, 1);
 }
 
 }  // namespace

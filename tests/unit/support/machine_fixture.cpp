@@ -5,8 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/runtime.h"
-
 namespace testing_support {
 
 void MachineTest::SetUp() {
@@ -16,14 +14,13 @@ void MachineTest::SetUp() {
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   dir_ = pattern;
   std::filesystem::current_path(dir_);
-  pc::PowerOn();
-  StartRunTime();
+  pc::Boot();
   pc::AttachHost(&host);
 }
 
 void MachineTest::TearDown() {
   pc::AttachHost(nullptr);
-  pc::PowerOn();
+  pc::Boot();
   std::filesystem::current_path(oldDir_);
   std::filesystem::remove_all(dir_);
 }

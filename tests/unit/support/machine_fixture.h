@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc/pc.h"
+#include "platform/pc/machine.h"
 
 namespace testing_support {
 

@@ -1,0 +1,121 @@
+#include "platform/pc/file_cache.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+
+namespace pc {
+namespace {
+
+// Longer than the coarsest timestamp tick of the file systems the game runs on.
+constexpr int64_t kTimestampMarginNs = 100'000'000;
+
+int64_t Ns(const timespec& t) {
+  return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+int64_t NowNs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return Ns(t);
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool Settled(const FileIdentity& id, int64_t readAt) {
+  return std::max(id.modified, id.changed) < readAt - kTimestampMarginNs;
+}
+
+}  // namespace
+
+FileIdentity::FileIdentity(const struct stat& st)
+    : device(st.st_dev),
+      inode(st.st_ino),
+      size(st.st_size),
+      modified(Ns(st.st_mtim)),
+      changed(Ns(st.st_ctim)) {}
+
+void FileCache::ListDirectory(const FileIdentity& id) {
+  const int64_t readAt = NowNs();
+  listing_.byLowerName.clear();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+    const std::string name = entry.path().filename().string();
+    auto [it, added] = listing_.byLowerName.emplace(Lower(name), name);
+    if (!added && name < it->second) it->second = name;
+  }
+  listing_.identity = id;
+  listing_.settled = Settled(id, readAt);
+}
+
+// A settled listing that knows the name is taken as it is; the stat that follows finds out when
+// the file has gone.
+bool FileCache::FindName(std::string_view name, bool relist, std::string& found) {
+  const std::string wanted = Lower(name);
+  auto it = listing_.byLowerName.find(wanted);
+  if (relist || !listing_.settled || it == listing_.byLowerName.end()) {
+    struct stat st {};
+    if (::stat(".", &st) != 0) return false;
+    const FileIdentity id(st);
+    if (relist || !listing_.settled || !(listing_.identity == id)) ListDirectory(id);
+    it = listing_.byLowerName.find(wanted);
+  }
+  if (it == listing_.byLowerName.end()) return false;
+  found = it->second;
+  return true;
+}
+
+bool FileCache::Find(std::string_view name, Found& found) {
+  struct stat st {};
+  bool exists = FindName(name, false, found.path) && ::stat(found.path.c_str(), &st) == 0;
+  if (!exists) exists = FindName(name, true, found.path) && ::stat(found.path.c_str(), &st) == 0;
+  if (!exists || !S_ISREG(st.st_mode)) return false;
+  found.identity = FileIdentity(st);
+  found.mode = st.st_mode;
+  return true;
+}
+
+std::shared_ptr<FileContents> FileCache::Contents(const Found& found) {
+  auto& entry = contents_[found.path];
+  if (entry && entry->settled && entry->identity == found.identity) return entry;
+  const int64_t readAt = NowNs();
+  const int fd = ::open(found.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  const auto size = static_cast<size_t>(found.identity.size);
+  auto fresh = std::make_shared<FileContents>();
+  fresh->bytes.resize(size);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, fresh->bytes.data() + got, size - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  fresh->bytes.resize(got);
+  fresh->identity = found.identity;
+  fresh->settled = Settled(found.identity, readAt) && got == size;
+  entry = fresh;
+  return entry;
+}
+
+bool FileCache::Writable(const Found& found, FileContents& contents) {
+  if (contents.writable < 0) {
+    contents.writable = (found.mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+                        ::faccessat(AT_FDCWD, found.path.c_str(), W_OK, AT_EACCESS) == 0;
+  }
+  return contents.writable == 1;
+}
+
+void FileCache::Forget(const std::string& path) {
+  contents_.erase(path);
+}
+
+}  // namespace pc

@@ -1,0 +1,106 @@
+// The emulated PC's whole state, one record: what its parts share and what the tests inspect.
+// Hosts never include this; they see the machine through pc::Display().
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/pc/file_cache.h"
+#include "platform/pc/pc.h"
+
+namespace pc {
+
+struct MouseDriver {
+  bool plugged = true;     // what the next reset finds
+  bool installed = false;  // answered the last reset
+  int16_t x = 0, y = 0;    // raw position: x on the 640 scale, y in rows
+  uint16_t buttons = 0;
+  int16_t minX = 0, maxX = 639, minY = 0, maxY = 199;
+  int16_t visibility = -1;  // the pointer is shown at 0
+  uint16_t mask = 0;
+  MouseHandler handler = nullptr;
+};
+
+// A descriptor of the host system, closed when its owner goes.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept;
+  Descriptor& operator=(Descriptor&& other) noexcept;
+  ~Descriptor();
+  int Get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+struct OpenFile {
+  std::string path;
+  std::shared_ptr<FileContents> contents;
+  uint32_t position = 0;
+  bool writable = false;
+  Descriptor descriptor;  // opened at the first write
+};
+
+struct HeapBlock {
+  std::unique_ptr<uint8_t[]> bytes;
+  uint32_t size = 0;
+};
+
+// The idle points paced like busy loops: 1 ms when no machine time passed since the previous
+// call of the same kind returned.
+enum class PacedKind { KeyTest, MousePoll };
+constexpr int kPacedKinds = 2;
+
+struct Machine {
+  uint64_t clockUs = 0;
+  Host* host = nullptr;
+  bool pacedReturned[kPacedKinds] = {};
+  uint64_t pacedReturnTime[kPacedKinds] = {};
+  uint64_t displayChanges = 0;
+
+  // Video
+  uint8_t mode = kTextMode;
+  uint8_t vram[kVideoBytes] = {};
+  uint8_t dac[kDacBytes] = {};
+  uint8_t dacWriteIndex = 0;
+  uint8_t dacComponent = 0;
+  int64_t lastRetraceUsed = -1;
+  uint32_t dacLoads = 0;  // complete 256-entry loads, for tests
+
+  // Text screen: character and attribute of 80 x 25 cells, and the cursor.
+  uint8_t text[kTextRows][kTextColumns][2] = {};
+  uint8_t cursorRow = 0, cursorColumn = 0;
+
+  // BIOS keyboard buffer
+  Keystroke keys[kKeyboardBufferSize] = {};
+  uint8_t keyHead = 0, keyCount = 0;
+
+  MouseDriver mouse;
+
+  // DOS files: the open handles, and what is known of the current directory between opens.
+  std::map<int, OpenFile> openFiles;
+  FileCache fileCache;
+
+  // Heap
+  uint32_t heapLimit = kDefaultHeapLimit;
+  uint32_t heapInUse = 0;
+  std::unordered_map<const void*, HeapBlock> blocks;
+
+  // The run time's key read: the scan code of a key without a character, due at the next read.
+  bool secondCodeDue = false;
+  uint8_t secondCode = 0;
+};
+
+Machine& State();
+
+// The pointer as the driver shows it: screen pixel and whether it is shown.
+bool PointerShown();
+int PointerX();  // raw x halved
+int PointerY();
+
+}  // namespace pc
