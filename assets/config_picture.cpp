@@ -9,28 +9,16 @@
 namespace assets {
 namespace {
 
-struct NumberBox {
-  Box box;       // where a click chooses the number
-  int marker_x;  // left edge of the marker drawn over it
-};
-
-constexpr NumberBox kLives[] = {{{139, 86, 151, 103}, 138},
-                                {{158, 86, 171, 103}, 157},
-                                {{178, 86, 196, 103}, 177},
-                                {{199, 86, 212, 103}, 198},
-                                {{219, 86, 230, 103}, 218}};
-constexpr NumberBox kLevels[] = {{{152, 115, 164, 132}, 151}, {{171, 115, 185, 132}, 170},
-                                 {{192, 115, 204, 132}, 191}, {{211, 115, 225, 132}, 210},
-                                 {{231, 115, 243, 132}, 230}, {{251, 115, 262, 132}, 250}};
-
-void Numbers(Canvas& c, const Typefaces& type, const NumberBox* boxes, int n) {
+// Each number's well fills its zone; the number stands centred on the marker drawn over it
+// when chosen, whose left edge is one pixel left of the zone.
+void Numbers(Canvas& c, const Typefaces& type, const ScreenRect* zones, int n) {
   const TrompeColours& t = Trompe();
   for (int i = 0; i < n; ++i) {
-    const Box& b = boxes[i].box;
+    const Box b = ZoneBox(zones[i]);
     DrawWell(c, b, t.steel, t.navy, 0.3f, 0.12f);
     const Mask m = type.Render(Face::kBold, std::to_string(i + 1), 10.0f);
     const LetterStyle s{.face = t.gold, .top = 1.0f, .bottom = 0.55f, .outline = t.ink};
-    const int cx = boxes[i].marker_x + 7;
+    const int cx = b.x0 - 1 + 7;
     DrawLettering(c, m, cx - m.width / 2, b.y0 + (b.Height() - m.baseline) / 2, s);
   }
 }
@@ -50,22 +38,28 @@ Canvas MakeConfigPicture(const Typefaces& type) {
   DrawTrompeLabel(c, type, 16, 90, "VIDAS", 10.0f, t.cream, 126);
   DrawTrompeLabel(c, type, 16, 119, "NIVEL INICIAL", 10.0f, t.cream, 126);
 
-  // The slider's track: the knob's left edge goes from 165 to 281, so the track runs to 288.
-  DrawWell(c, {163, 63, 289, 77}, t.steel, t.navy, 0.08f, 0.04f);
-  ShadeBox(c, {165, 69, 287, 71}, t.fire,
-           [](int x, int) { return 0.15f + 0.8f * static_cast<float>(x - 165) / 122.0f; });
-  for (int x = 165; x <= 287; x += 122 / 8) {
-    c.Set(x, 65, t.steel.At(0.6f));
-    c.Set(x, 75, t.steel.At(0.6f));
+  // The slider's track: the knob, 7 pixels wide, has its left edge anywhere in the zone, so the
+  // track runs 6 pixels past the zone's right, inside a well of its own.
+  const Box zone = ZoneBox(kSpeedSliderZone);
+  const Box track{zone.x0, zone.y0, zone.x1 + 6, zone.y1};
+  const int length = track.x1 - track.x0;
+  DrawWell(c, {track.x0 - 2, track.y0 - 1, track.x1 + 2, track.y1 + 1}, t.steel, t.navy, 0.08f,
+           0.04f);
+  ShadeBox(c, {track.x0, 69, track.x1, 71}, t.fire, [&](int x, int) {
+    return 0.15f + 0.8f * static_cast<float>(x - track.x0) / static_cast<float>(length);
+  });
+  for (int x = track.x0; x <= track.x1; x += length / 8) {
+    c.Set(x, track.y0 + 1, t.steel.At(0.6f));
+    c.Set(x, track.y1 - 1, t.steel.At(0.6f));
   }
   const LetterStyle sign{.face = t.cream, .bottom = 0.7f, .shadow = t.ink};
   DrawLetteringCentred(c, type.Render(Face::kBold, "-", 10.0f), {150, 63, 160, 77}, sign);
   DrawLetteringCentred(c, type.Render(Face::kBold, "+", 10.0f), {292, 63, 304, 77}, sign);
 
-  Numbers(c, type, kLives, 5);
-  Numbers(c, type, kLevels, 6);
+  Numbers(c, type, kLivesZones, 5);
+  Numbers(c, type, kStartLevelZones, 6);
 
-  DrawButton(c, type, {18, 171, 87, 188}, "SALIR", TrompeButton());
+  DrawButton(c, type, ZoneBox(kConfigExitZone), "SALIR", TrompeButton());
   DrawEngraving(c, type, {100, 173, 312, 187}, "ELIGE CON EL RATON", 7.0f);
   return c;
 }

@@ -69,7 +69,7 @@ Picture MakeCredits(const Typefaces& type) {
   const LetterStyle note{.face = star, .top = 0.7f, .bottom = 0.5f, .outline = ink};
   DrawLetteringCentred(c, type.Render(Face::kCondensed, "TROMPELINO 1.0   MAYO DE 1998", 6.0f),
                        {0, 188, 319, 197}, note);
-  DrawButton(c, type, {126, 164, 194, 181}, "VOLVER", {button, cream, ink, label_shadow});
+  DrawButton(c, type, ZoneBox(kCreditsBackZone), "VOLVER", {button, cream, ink, label_shadow});
   p.palette = b.Build();
   return p;
 }

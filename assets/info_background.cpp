@@ -27,8 +27,8 @@ Canvas MakeInfoBackground(const Typefaces& type) {
     return s;
   });
   c.Set(calm.x0 - 1, calm.y1, left_shadow);
-  DrawButton(c, type, {18, 171, 87, 187}, "VOLVER", TrompeButton());
-  DrawButton(c, type, {228, 171, 298, 191}, "SEGUIR", TrompeButton());
+  DrawButton(c, type, ZoneBox(kInfoBackZone), "VOLVER", TrompeButton());
+  DrawButton(c, type, ZoneBox(kInfoContinueZone), "SEGUIR", TrompeButton());
   DrawEngraving(c, type, {96, 176, 220, 190}, "FERRO NUBE 1998", 8.0f);
   return c;
 }

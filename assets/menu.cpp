@@ -9,16 +9,8 @@
 namespace assets {
 namespace {
 
-struct Entry {
-  Box box;
-  std::string_view label;
-};
-
-constexpr Entry kEntries[] = {{{129, 87, 190, 99}, "JUGAR"},
-                              {{82, 107, 236, 120}, "INSTRUCCIONES"},
-                              {{98, 127, 220, 140}, "CONFIGURAR"},
-                              {{111, 147, 206, 160}, "CREDITOS"},
-                              {{118, 167, 201, 181}, "SALUDOS"}};
+constexpr std::string_view kEntryLabels[5] = {"JUGAR", "INSTRUCCIONES", "CONFIGURAR", "CREDITOS",
+                                              "SALUDOS"};
 
 }  // namespace
 
@@ -62,7 +54,8 @@ Picture MakeMenu(const Typefaces& type) {
                        {0, 68, 319, 78}, small);
 
   for (int i = 0; i < 5; ++i)
-    DrawButton(c, type, kEntries[i].box, kEntries[i].label, {faces[i], cream, ink, label_shadow});
+    DrawButton(c, type, ZoneBox(kMenuEntryZones[i]), kEntryLabels[i],
+               {faces[i], cream, ink, label_shadow});
 
   DrawLettering(c, type.Render(Face::kCondensed, "ESC PARA SALIR", 6.0f), 6, 189, small);
   const Mask group = type.Render(Face::kCondensed, "FERRO NUBE 1998", 6.0f);

@@ -7,8 +7,14 @@
 #include "canvas.h"
 #include "lettering.h"
 #include "palette.h"
+#include "screens/layout.h"
 
 namespace assets {
+
+// The pixels of one of the screens' clickable zones.
+constexpr Box ZoneBox(const ScreenRect& zone) {
+  return {zone.left, zone.top, zone.right, zone.bottom};
+}
 
 struct ButtonLook {
   Ramp face;       // the button's body

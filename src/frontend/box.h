@@ -4,9 +4,17 @@
 
 #include <cstdint>
 
+#include "screens/layout.h"
+
 struct Box {
   uint16_t left, right, top, bottom;  // inside: left < x < right and top < y < bottom
 };
+
+// The box whose inside is exactly the zone.
+constexpr Box StrictBox(const ScreenRect& zone) {
+  return {static_cast<uint16_t>(zone.left - 1), static_cast<uint16_t>(zone.right + 1),
+          static_cast<uint16_t>(zone.top - 1), static_cast<uint16_t>(zone.bottom + 1)};
+}
 
 // True when the left-button flag of MouseState is set and its screen x and y, as PollMouse last
 // read them, lie inside the box. Called by the menu screens' loops; changes nothing.

@@ -4,7 +4,7 @@
 #include "graphics/pictures.h"
 #include "input/mouse.h"
 
-const Box kCreditsButton = {125, 195, 163, 182};
+const Box kCreditsButton = StrictBox(kCreditsBackZone);
 
 ScreenCall CreditsScreen(int16_t lives, int16_t startLevel, int16_t speed) {
   ScreenBuffer* picture = nullptr;

@@ -6,8 +6,8 @@
 #include "graphics/sprites.h"
 #include "input/mouse.h"
 
-const Box kBackButton = {17, 88, 170, 188};
-const Box kContinueButton = {227, 299, 170, 192};
+const Box kBackButton = StrictBox(kInfoBackZone);
+const Box kContinueButton = StrictBox(kInfoContinueZone);
 
 namespace {
 

@@ -14,15 +14,6 @@ namespace {
 
 constexpr uint8_t kEsc = 27;
 
-// The bands of "menus.dib" that carry the five entries, from JUGAR down to SALUDOS.
-constexpr Box kMenuZones[5] = {
-    {128, 191, 86, 100},   // 1: the game
-    {81, 237, 106, 121},   // 2: the instructions
-    {97, 221, 126, 141},   // 3: the configuration
-    {110, 207, 146, 161},  // 4: the credits
-    {117, 202, 166, 182},  // 5: the greetings
-};
-
 constexpr std::string_view kLongRule =
     "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
     "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
@@ -71,7 +62,7 @@ constexpr std::string_view kMouseDriverError[3] = {
 uint8_t ClickedMenuEntry() {
   uint8_t chosen = 0;
   for (uint8_t entry = 1; entry <= 5; ++entry) {
-    if (ClickedIn(kMenuZones[entry - 1])) chosen = entry;
+    if (ClickedIn(StrictBox(kMenuEntryZones[entry - 1]))) chosen = entry;
   }
   return chosen;
 }

@@ -12,6 +12,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "screens/layout.h"
 
 namespace assets {
 namespace {
@@ -243,12 +246,15 @@ TEST(DataFiles, ButtonsFillTheirClickZones) {
   struct Zone {
     std::string picture;
     int x0, y0, x1, y1;
+    Zone(const char* name, const ScreenRect& r)
+        : picture(name), x0(r.left), y0(r.top), x1(r.right), y1(r.bottom) {}
   };
-  const Zone zones[] = {{"menus.dib", 129, 87, 190, 99},   {"menus.dib", 82, 107, 236, 120},
-                        {"menus.dib", 98, 127, 220, 140},  {"menus.dib", 111, 147, 206, 160},
-                        {"menus.dib", 118, 167, 201, 181}, {"creditos.dib", 126, 164, 194, 181},
-                        {"fondo.dib", 18, 171, 87, 187},   {"fondo.dib", 228, 171, 298, 191},
-                        {"config.dib", 18, 171, 87, 188}};
+  std::vector<Zone> zones;
+  for (const ScreenRect& entry : kMenuEntryZones) zones.emplace_back("menus.dib", entry);
+  zones.emplace_back("creditos.dib", kCreditsBackZone);
+  zones.emplace_back("fondo.dib", kInfoBackZone);
+  zones.emplace_back("fondo.dib", kInfoContinueZone);
+  zones.emplace_back("config.dib", kConfigExitZone);
   for (const Zone& z : zones) {
     const Bytes& p = File(z.picture);
     const auto at = [&](int x, int y) { return p[static_cast<size_t>(x + 320 * y)]; };

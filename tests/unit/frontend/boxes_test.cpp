@@ -1,4 +1,5 @@
-// The hot zones, click boxes and markers of the menu screens: strict bounds on both sides.
+// The hot zones, click boxes and markers of the menu screens: each answers on exactly the pixels
+// of its zone in the screens' layout, strict bounds on both sides.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,13 +11,9 @@
 #include "frontend/menu.h"
 #include "graphics/screenbuffer.h"
 #include "input/mouse.h"
+#include "screens/layout.h"
 
 namespace {
-
-// Inclusive bounds, as the pictures draw them.
-struct Bounds {
-  uint16_t xFrom, xTo, yFrom, yTo;
-};
 
 void PointerAt(uint16_t x, uint16_t y, uint8_t left = 1) {
   MouseState = {};
@@ -28,20 +25,20 @@ void PointerAt(uint16_t x, uint16_t y, uint8_t left = 1) {
 
 // The four corners inside and, for each side, the point just outside it.
 template <typename Hit>
-void ExpectBounds(const Bounds& b, Hit hit, const char* what) {
-  const uint16_t xs[] = {b.xFrom, b.xTo}, ys[] = {b.yFrom, b.yTo};
+void ExpectBounds(const ScreenRect& b, Hit hit, const char* what) {
+  const uint16_t xs[] = {b.left, b.right}, ys[] = {b.top, b.bottom};
   for (const uint16_t x : xs) {
     for (const uint16_t y : ys) {
       PointerAt(x, y);
       EXPECT_TRUE(hit()) << what << " at " << x << "," << y;
     }
   }
-  const uint16_t midX = static_cast<uint16_t>((b.xFrom + b.xTo) / 2);
-  const uint16_t midY = static_cast<uint16_t>((b.yFrom + b.yTo) / 2);
-  const uint16_t outside[][2] = {{static_cast<uint16_t>(b.xFrom - 1), midY},
-                                 {static_cast<uint16_t>(b.xTo + 1), midY},
-                                 {midX, static_cast<uint16_t>(b.yFrom - 1)},
-                                 {midX, static_cast<uint16_t>(b.yTo + 1)}};
+  const uint16_t midX = static_cast<uint16_t>((b.left + b.right) / 2);
+  const uint16_t midY = static_cast<uint16_t>((b.top + b.bottom) / 2);
+  const uint16_t outside[][2] = {{static_cast<uint16_t>(b.left - 1), midY},
+                                 {static_cast<uint16_t>(b.right + 1), midY},
+                                 {midX, static_cast<uint16_t>(b.top - 1)},
+                                 {midX, static_cast<uint16_t>(b.bottom + 1)}};
   for (const auto& p : outside) {
     PointerAt(p[0], p[1]);
     EXPECT_FALSE(hit()) << what << " at " << p[0] << "," << p[1];
@@ -51,14 +48,9 @@ void ExpectBounds(const Bounds& b, Hit hit, const char* what) {
 }
 
 TEST(MenuZones, EachEntryAnswersStrictlyInsideItsBand) {
-  const Bounds zones[5] = {{129, 190, 87, 99},
-                           {82, 236, 107, 120},
-                           {98, 220, 127, 140},
-                           {111, 206, 147, 160},
-                           {118, 201, 167, 181}};
   for (uint8_t entry = 1; entry <= 5; ++entry) {
     ExpectBounds(
-        zones[entry - 1], [entry] { return ClickedMenuEntry() == entry; }, "entry");
+        kMenuEntryZones[entry - 1], [entry] { return ClickedMenuEntry() == entry; }, "entry");
   }
   // Where the driver's reset leaves the pointer lies in no zone.
   PointerAt(160, 100);
@@ -79,9 +71,9 @@ TEST(MenuZones, EntryOneAtItsOuterBounds) {
 
 TEST(InfoButtons, BackAndContinueBoxes) {
   ExpectBounds(
-      {18, 87, 171, 187}, [] { return ClickedIn(kBackButton); }, "back");
+      kInfoBackZone, [] { return ClickedIn(kBackButton); }, "back");
   ExpectBounds(
-      {228, 298, 171, 191}, [] { return ClickedIn(kContinueButton); }, "continue");
+      kInfoContinueZone, [] { return ClickedIn(kContinueButton); }, "continue");
   const struct {
     uint16_t x, y;
     bool back, next;
@@ -99,7 +91,7 @@ TEST(InfoButtons, BackAndContinueBoxes) {
 
 TEST(CreditsButton, OneBox) {
   ExpectBounds(
-      {126, 194, 164, 181}, [] { return ClickedIn(kCreditsButton); }, "credits");
+      kCreditsBackZone, [] { return ClickedIn(kCreditsButton); }, "credits");
 }
 
 struct Settings {
@@ -126,17 +118,10 @@ TEST(ConfigBoxes, SliderSetsTheSpeedFromThePointer) {
 }
 
 TEST(ConfigBoxes, NumbersAnswerFromOnePixelPastTheirMarker) {
-  const Bounds lives[5] = {{139, 151, 86, 103},
-                           {158, 171, 86, 103},
-                           {178, 196, 86, 103},
-                           {199, 212, 86, 103},
-                           {219, 230, 86, 103}};
-  const Bounds levels[6] = {{152, 164, 115, 132}, {171, 185, 115, 132}, {192, 204, 115, 132},
-                            {211, 225, 115, 132}, {231, 243, 115, 132}, {251, 262, 115, 132}};
   for (int16_t n = 1; n <= 5; ++n) {
     // Start from a value no box gives, so a click that changes nothing shows.
     ExpectBounds(
-        lives[n - 1],
+        kLivesZones[n - 1],
         [n] {
           int16_t l = 9, s = 1, v = 59;
           ApplyConfigClicks(l, s, v);
@@ -146,7 +131,7 @@ TEST(ConfigBoxes, NumbersAnswerFromOnePixelPastTheirMarker) {
   }
   for (int16_t n = 1; n <= 6; ++n) {
     ExpectBounds(
-        levels[n - 1],
+        kStartLevelZones[n - 1],
         [n] {
           int16_t l = 3, s = 9, v = 59;
           ApplyConfigClicks(l, s, v);
@@ -161,7 +146,7 @@ TEST(ConfigBoxes, NumbersAnswerFromOnePixelPastTheirMarker) {
 
 TEST(ConfigBoxes, ExitButton) {
   ExpectBounds(
-      {18, 87, 171, 188}, [] { return ClickedConfigExit(); }, "exit");
+      kConfigExitZone, [] { return ClickedConfigExit(); }, "exit");
 }
 
 class ConfigMarkers : public ::testing::Test {
