@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -53,7 +52,7 @@ void WritePng(const std::filesystem::path& path, const Image& img) {
   png_destroy_write_struct(&png, &info);
 }
 
-// A 320 x 200 screen as the game composes it: a picture with sprites and text drawn over it.
+// A 320 x 200 picture, with the fonts' glyphs drawn over it for their specimen sheet.
 struct Screen {
   Bytes pixels;
   const std::map<std::string, Bytes>* files;
@@ -67,7 +66,6 @@ struct Screen {
           pixels[static_cast<size_t>(x + c + 320 * (y + r))] = v;
       }
   }
-  void Sprite(int x, int y, const std::string& name) { Sprite(x, y, files->at(name)); }
   void Text(int x, int y, int font, std::string_view text) {
     const char* file = font == 1 ? "fuentep.fnt" : font == 2 ? "fuenteg.fnt" : "fuentemp.fnt";
     const size_t record = font == 1 ? 212 : font == 2 ? 326 : 44;
@@ -87,60 +85,6 @@ struct Screen {
     return img;
   }
 };
-
-constexpr std::string_view kInstructions[] = {
-    ". COMO TE HABRAS DADO CUENTA, ESTE JUEGO",  "   ESTA BASADO EN EL CONOCIDO BOLADERO, ",
-    "   EL MACHACALADRILLOS DE TODA LA VIDA.",   "   SI YA HAS JUGADO ANTES, DALE AL BOTON",
-    "   DE VOLVER, SI NO, SIGUE LEYENDO...",     ". TU CONTROLAS UNA PALETA QUE SALE EN EL",
-    "   BORDE INFERIOR DE LA PANTALLA, Y DEBES", "   CARGARTE LOS LADRILLOS CON LA BOLA.",
-    "   SI LA BOLA SE CAE POR ABAJO, PERDERAS",  "   UNA VIDA. PARA PASARTE DE PANTALLA,  ",
-    "   TIENES QUE ROMPER TODOS LOS LADRILLOS.", "   LA PALETA SE CONTROLA CON EL RATON.",
-    "   SOLO PUEDES IR A DERECHA O IZQDA. HAY",  "   DISTINTOS TIPOS DE LADRILLOS. CADA UNO ",
-    "   TIENE CARACTERISTICAS DISTINTAS, QUE ",  "   TE EXPLICO EN LA SIGUIENTE PAGINA. ",
-    "           JINCHA EN EL BOTON DE SEGUIR."};
-constexpr int kInstructionRows[] = {25, 33,  41,  49,  56,  66,  74,  82, 90,
-                                    98, 106, 114, 122, 130, 138, 146, 154};
-
-// The level file's block for level n (1-based): name and eight rows.
-std::vector<std::string> LevelBlock(const Bytes& fases, int n) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < fases.size(); ++i) {
-    if (fases[i] == '\r') {
-      lines.push_back(line);
-      line.clear();
-      ++i;
-    } else {
-      line += static_cast<char>(fases[i]);
-    }
-  }
-  return {lines.begin() + (n - 1) * 10, lines.begin() + n * 10};
-}
-
-Screen Game(const std::map<std::string, Bytes>& files, int level, int lives,
-            const std::string& score) {
-  static const char* kCodes = "ACRVMIGN";
-  static const char* kSprites[] = {"Azul.spr",     "Azul2.spr",   "Rojo.spr", "Verde.spr",
-                                   "Amarillo.spr", "Violeta.spr", "Gris.spr", "Negro.spr"};
-  Screen s{files.at("juego.dib"), &files};
-  const auto block = LevelBlock(files.at("fases.txt"), level);
-  for (int c = 1; c <= 10; ++c)
-    for (int r = 1; r <= 8; ++r) {
-      const char code = block[static_cast<size_t>(1 + r)][static_cast<size_t>(c - 1)];
-      if (const char* at = std::strchr(kCodes, code); at && code)
-        s.Sprite(16 * c + 2, 8 * r + 12, kSprites[at - kCodes]);
-    }
-  s.Text(216, 166, 3, block[1]);
-  s.Text(242, 113, 1, block[0]);
-  s.Sprite(70, 172, "Pala.spr");
-  s.Text(210, 84, 1, score);
-  s.Text(210, 48, 1, "1500");
-  for (int i = 0; i < lives - 1; ++i) s.Sprite(20 + 18 * i, 181, "Vidas.spr");
-  s.Sprite(85, 163, "Bola.spr");
-  s.Sprite(120, 120, "Bola.spr");
-  s.Sprite(283, 31, "L1.spr");
-  return s;
-}
 
 }  // namespace
 
@@ -191,45 +135,6 @@ void WritePreview(const std::filesystem::path& dir, const std::vector<DataFile>&
   fonts.Text(15, 130, 3, "EL VELOZ MURCIELAGO COMIA FELIZ CARDILLO,");
   fonts.Text(15, 140, 3, "Y KIWI. LA CIGUENA TOCABA EL SAXOFON.");
   WritePng(dir / "fonts.png", fonts.Show(trompe, 3));
-
-  Screen info{files.at("fondo.dib"), &files};
-  info.Text(30, 5, 1, "INSTRUCCIONES");
-  for (size_t i = 0; i < std::size(kInstructions); ++i)
-    info.Text(15, kInstructionRows[i], 3, kInstructions[i]);
-  WritePng(dir / "screen-instrucciones.png", info.Show(trompe, 2));
-
-  Screen config{files.at("config.dib"), &files};
-  config.Sprite(177, 85, "S_Number.spr");
-  config.Sprite(151, 114, "S_Number.spr");
-  config.Sprite(223, 64, "S_Barra.spr");
-  WritePng(dir / "screen-config.png", config.Show(trompe, 2));
-  Screen config_max{files.at("config.dib"), &files};
-  config_max.Sprite(218, 85, "S_Number.spr");
-  config_max.Sprite(250, 114, "S_Number.spr");
-  config_max.Sprite(281, 64, "S_Barra.spr");
-  WritePng(dir / "screen-config-max.png", config_max.Show(trompe, 2));
-
-  Screen records{files.at("record.dib"), &files};
-  const Bytes& table = files.at(kRecordFile);
-  for (int i = 0; i < 5; ++i) {
-    const size_t at = static_cast<size_t>(9 * i);
-    const std::string name(table.begin() + static_cast<long>(at) + 1,
-                           table.begin() + static_cast<long>(at) + 1 + table[at]);
-    const int score = static_cast<int16_t>(table[at + 7] | table[at + 8] << 8);
-    records.Text(78, 56 + 30 * i, 1, name);
-    records.Text(183, 56 + 30 * i, 1, "...");
-    records.Text(240, 56 + 30 * i, 1, std::to_string(score));
-  }
-  WritePng(dir / "screen-record.png", records.Show(trompe, 2));
-
-  WritePng(dir / "screen-juego-1.png", Game(files, 1, 3, "0").Show(trompe, 2));
-  WritePng(dir / "screen-juego-14.png", Game(files, 14, 5, "12340").Show(trompe, 2));
-  Screen over = Game(files, 8, 1, "880");
-  over.Sprite(30, 20, "GameOver.spr");
-  WritePng(dir / "screen-gameover.png", over.Show(trompe, 2));
-  Screen happy = Game(files, 14, 2, "23990");
-  happy.Sprite(50, 10, "Feliz.spr");
-  WritePng(dir / "screen-feliz.png", happy.Show(trompe, 2));
 }
 
 }  // namespace assets

@@ -1,5 +1,6 @@
-// The --preview option: PNG pictures of every data file, seen through its palette, and of the
-// screens the game composes from them, so the art can be looked at without running the game.
+// The --preview option: PNG pictures of every data file, seen through its palette, a sheet of
+// the sprites and one of the fonts, so the art can be looked at without running the game. The
+// screens the game composes from them are rendered by the game itself (make screens).
 #pragma once
 
 #include <filesystem>
