@@ -1,13 +1,10 @@
 #include "graphics/sprites.h"
 
-#include <cstring>
-
+#include "graphics/pictures.h"
 #include "platform/pc/pc.h"
 
 void PresentBuffer(const ScreenBuffer* buffer) {
-  uint8_t* video = pc::VideoMemory();
-  for (int word = 0; word < 32000; ++word)
-    std::memcpy(video + 2 * word, buffer->pixel + 2 * word, 2);
+  ShowImage(buffer);
   pc::PassTime(pc::kFrameUs);
 }
 

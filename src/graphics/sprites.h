@@ -5,7 +5,7 @@
 
 #include "graphics/screenbuffer.h"
 
-// Video memory made equal to the buffer, 32000 word moves; then one frame of machine time.
+// Video memory made equal to the buffer; then one frame of machine time.
 void PresentBuffer(const ScreenBuffer* buffer);
 // Every non-zero pixel of the sprite written with its top-left corner at (x, y). What would lie
 // outside the 320 x 200 buffer is clipped; a sprite of width or height 0 draws nothing.
