@@ -13,7 +13,7 @@ namespace {
 constexpr uint16_t kScreenBytes = 64000;
 
 void OpenAt(RecordFile& f, std::string_view name, int32_t offset) {
-  OpenRecordFile(f, name, 1);
+  OpenRecordFileToRead(f, name, 1);
   SeekRecord(f, offset);
 }
 

@@ -16,6 +16,11 @@ void OpenRecordFile(RecordFile& f, std::string_view name, uint16_t recordSize, H
   f.recordSize = recordSize;
 }
 
+void OpenRecordFileToRead(RecordFile& f, std::string_view name, uint16_t recordSize, Here where) {
+  Check(pc::FileOpen(name, false, f.handle), where);
+  f.recordSize = recordSize;
+}
+
 void SeekRecord(RecordFile& f, int32_t record, Here where) {
   Check(pc::FileSeek(f.handle, static_cast<uint32_t>(record) * f.recordSize), where);
 }

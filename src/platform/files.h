@@ -19,6 +19,10 @@ struct RecordFile {
 // Opens an existing file (2 when it does not exist, 5 when it is read-only).
 void OpenRecordFile(RecordFile& f, std::string_view name, uint16_t recordSize,
                     Here where = Here::current());
+// The same for a file that is only read, so a read-only file opens too; a write to it fails
+// with 5.
+void OpenRecordFileToRead(RecordFile& f, std::string_view name, uint16_t recordSize,
+                          Here where = Here::current());
 // To a record number counted from 0; no error past the end.
 void SeekRecord(RecordFile& f, int32_t record, Here where = Here::current());
 // One record; fewer bytes than a record fail with 100 (read) or 101 (write).

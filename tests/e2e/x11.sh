@@ -60,11 +60,13 @@ find_window() {
   [[ -n $window ]]
 }
 
-# start_game GAME DATA-DIR: the game in a fresh copy of the data folder, its window found.
+# start_game GAME DATA-DIR [OPTION...]: the game on a fresh copy of the data folder, in a window
+# of 960 x 720 unless the options say otherwise, its window found.
 start_game() {
   rm -rf "$work/data"
   cp -r "$2" "$work/data"
-  (cd "$work/data" && exec "$1") >"$work/stdout" 2>"$work/stderr" &
+  # In a subshell, as a shell runs a command: a bare background job would ignore SIGINT.
+  (exec "$1" --data "$work/data" --window 960x720 "${@:3}") >"$work/stdout" 2>"$work/stderr" &
   game_pid=$!
   within 20 find_window || fail "no window appeared"
 }

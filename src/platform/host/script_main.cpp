@@ -1,6 +1,5 @@
-// trompelino-script [--no-mouse] [--heap BYTES] [--console FILE] [--trace FILE]
-//                   [--time-limit MS] SCRIPT
-// Runs the game in the current directory on the headless host, following SCRIPT.
+// trompelino-script: the game on the headless host, following a script (`--help` lists the
+// options).
 #include <charconv>
 #include <cstdint>
 #include <exception>
@@ -12,14 +11,11 @@
 
 #include "main/program.h"
 #include "platform/host/bounded_file.h"
+#include "platform/host/command_line.h"
 #include "platform/host/script.h"
 #include "platform/host/script_runner.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: trompelino-script [--no-mouse] [--heap BYTES] [--console FILE] [--trace FILE] "
-    "[--time-limit MS] SCRIPT\n";
 
 // Far beyond any script written or generated for the game, and small enough to hold.
 constexpr size_t kLargestScript = 16 << 20;
@@ -33,42 +29,55 @@ bool Number(std::string_view word, T& value) {
   return ec == std::errc{} && end == word.data() + word.size();
 }
 
-int Bad(const std::string& message) {
-  std::cerr << "trompelino-script: " << message << '\n' << kUsage;
-  return host::kScriptBad;
+host::CommandLine Options(host::RunOptions& options) {
+  const auto text = [](std::string& to) {
+    return [&to](std::string_view value, std::string&) {
+      to = value;
+      return true;
+    };
+  };
+  return {
+      "trompelino-script",
+      "SCRIPT",
+      "Runs the game in the current directory on the headless host, following SCRIPT.",
+      {
+          {"--no-mouse", "", "start with no mouse driver",
+           [&](std::string_view, std::string&) {
+             options.noMouse = true;
+             return true;
+           }},
+          {"--heap", "BYTES", "the heap the program may use",
+           [&](std::string_view value, std::string& problem) {
+             if (Number(value, options.heapLimit)) return true;
+             problem = "bad heap size " + std::string(value);
+             return false;
+           }},
+          {"--console", "FILE", "write the program's standard output, as written, to FILE",
+           text(options.consoleFile)},
+          {"--trace", "FILE", "write the game's frame trace to FILE", text(options.traceFile)},
+          {"--time-limit", "MS", "stop after MS milliseconds of machine time (600000)",
+           [&](std::string_view value, std::string& problem) {
+             if (Number(value, options.timeLimitMs) && options.timeLimitMs <= kLongestTimeLimitMs) {
+               return true;
+             }
+             problem = "bad time limit " + std::string(value);
+             return false;
+           }},
+      }};
 }
 
 int Run(int argc, char** argv) {
   host::RunOptions options;
+  const host::CommandLine line = Options(options);
   std::string scriptPath;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--no-mouse") {
-      options.noMouse = true;
-    } else if (arg == "--heap" || arg == "--time-limit" || arg == "--console" || arg == "--trace") {
-      if (!hasValue) return Bad(std::string(arg) + " needs a value");
-      const std::string_view value = argv[++i];
-      if (arg == "--console") {
-        options.consoleFile = value;
-      } else if (arg == "--trace") {
-        options.traceFile = value;
-      } else if (arg == "--heap") {
-        if (!Number(value, options.heapLimit)) return Bad("bad heap size " + std::string(value));
-      } else if (!Number(value, options.timeLimitMs) || options.timeLimitMs > kLongestTimeLimitMs) {
-        return Bad("bad time limit " + std::string(value));
-      }
-    } else if (arg.starts_with("--") || !scriptPath.empty()) {
-      return Bad("unexpected argument " + std::string(arg));
-    } else {
-      scriptPath = arg;
-    }
+  if (const int status = host::ReadCommandLine(line, argc, argv, scriptPath, std::cout, std::cerr);
+      status != host::kRun) {
+    return status;
   }
-  if (scriptPath.empty()) return Bad("no script");
 
   std::string text, problem;
   if (host::ReadBoundedFile(scriptPath, kLargestScript, text, problem) != host::FileRead::Done) {
-    return Bad(problem);
+    return host::RefuseCommandLine(line, problem, std::cerr);
   }
   std::vector<host::Command> commands;
   host::ScriptError error;

@@ -6,20 +6,13 @@
 #include "platform/host/cp437.h"
 #include "platform/host/display.h"
 #include "platform/host/script_checks.h"
-#include "platform/trace.h"
+#include "platform/host/trace_file.h"
 
 namespace host {
 namespace {
 
 // Thrown out of Idle to stop the program: the script ended, a check failed or time ran out.
 struct Halt {};
-
-std::ofstream* traceOut = nullptr;
-
-void TraceToFile(std::string_view line) {
-  traceOut->write(line.data(), static_cast<std::streamsize>(line.size()));
-  traceOut->put('\n');
-}
 
 bool WriteFile(const std::string& path, const void* bytes, size_t n) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -242,10 +235,7 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
   if (options.noMouse) pc::PlugMouse(false);
   ScriptHost host(std::move(script), scriptName, options, out, err, console, trace);
   pc::AttachHost(&host);
-  if (trace.is_open()) {
-    traceOut = &trace;
-    SetTraceSink(TraceToFile);
-  }
+  if (trace.is_open()) TraceTo(&trace);
 
   int status = kScriptDone;
   try {
@@ -263,8 +253,7 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
     status = kScriptFailed;
   }
 
-  SetTraceSink(nullptr);
-  traceOut = nullptr;
+  TraceTo(nullptr);
   pc::AttachHost(nullptr);
   out.flush();
   if (console.is_open()) console.flush();

@@ -20,8 +20,6 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-constexpr int kDefaultWidth = 960;
-constexpr int kDefaultHeight = 720;
 constexpr int kScreenWidth = pc::kScreenWidth;
 constexpr int kScreenHeight = pc::kScreenHeight;
 
@@ -124,9 +122,19 @@ const char* KeyName(SDL_Keycode key) {
   }
 }
 
+// The largest whole multiple of 320 x 240 that fits the usable area of the first display.
+void DefaultSize(int& width, int& height) {
+  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight * 6 / 5};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const int n = std::max(1, std::min(usable.w / kScreenWidth, usable.h / (kScreenHeight * 6 / 5)));
+  width = n * kScreenWidth;
+  height = n * kScreenHeight * 6 / 5;
+}
+
 }  // namespace
 
 struct WindowHost::Window {
+  WindowOptions options;
   SDL_Window* window = nullptr;
   std::unique_ptr<WindowView> view;
 
@@ -180,10 +188,13 @@ struct WindowHost::Window {
     for (int n = 1;; ++n) {
       char name[32];
       std::snprintf(name, sizeof name, "trompelino-%03d.png", n);
+      const std::string path = (std::filesystem::path(options.screenshots) / name).string();
       std::error_code error;
-      if (std::filesystem::exists(name, error) || error) continue;
-      if (!WritePng(name, CaptureDisplay(pc::Display(), true))) {
-        std::fprintf(stderr, "trompelino: cannot write %s\n", name);
+      if (std::filesystem::exists(path, error) || error) continue;
+      if (WritePng(path, CaptureDisplay(pc::Display(), true))) {
+        std::fprintf(stderr, "trompelino: screenshot saved in %s\n", path.c_str());
+      } else {
+        std::fprintf(stderr, "trompelino: cannot write %s\n", path.c_str());
       }
       return;
     }
@@ -316,13 +327,18 @@ struct WindowHost::Window {
   }
 };
 
-WindowHost::WindowHost() : window_(std::make_unique<Window>()) {
+WindowHost::WindowHost(WindowOptions options) : window_(std::make_unique<Window>()) {
   Window& w = *window_;
+  w.options = std::move(options);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
-  w.window = SDL_CreateWindow("Trompelino", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              kDefaultWidth, kDefaultHeight, SDL_WINDOW_RESIZABLE);
+  int width = w.options.width, height = w.options.height;
+  if (width == 0) DefaultSize(width, height);
+  uint32_t flags = SDL_WINDOW_RESIZABLE;
+  if (w.options.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w.window = SDL_CreateWindow("Trompelino", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                              height, flags);
   if (w.window == nullptr) throw std::runtime_error(SDL_GetError());
   SDL_SetWindowMinimumSize(w.window, kScreenWidth, kScreenHeight);
   w.view = std::make_unique<WindowView>(w.window);

@@ -5,17 +5,24 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/pc/pc.h"
 
 namespace host {
 
+struct WindowOptions {
+  bool fullScreen = false;
+  int width = 0, height = 0;  // 0: the largest whole multiple of 320 x 240 that fits the display
+  std::string screenshots = ".";  // the folder Ctrl+F5 writes into
+};
+
 class WindowHost final : public pc::Host {
  public:
   // Called once by trompelino's main after the machine is powered on: opens the window. Throws
   // std::runtime_error when SDL or the window cannot be set up.
-  WindowHost();
+  explicit WindowHost(WindowOptions options);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;

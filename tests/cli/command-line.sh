@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Both programs' command lines: --help and --version answer on standard output with status 0; an
+# unknown option, a missing or bad value or a wrong operand gets one line and the usage on
+# standard error with status 2. None of these opens a window or starts the game, so no display is
+# needed.
+# Usage: command-line.sh GAME RUNNER
+set -euo pipefail
+game=$1 runner=$2
+export -n DISPLAY WAYLAND_DISPLAY
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+# check STATUS FIRST-LINE-PATTERN PROGRAM ARGS...: the status, and the first line of the stream
+# that status writes to (standard output for 0, else standard error, the other one empty).
+check() {
+  local want=$1 pattern=$2 program=$3 rc=0 first
+  shift 3
+  "$program" "$@" >"$work/out" 2>"$work/err" </dev/null || rc=$?
+  local talk=$work/out quiet=$work/err
+  [[ $want == 0 ]] || { talk=$work/err quiet=$work/out; }
+  first=$(head -n 1 "$talk")
+  if [[ $rc != "$want" || ! $first =~ ^$pattern$ || -s $quiet ]] ||
+    { [[ $want == 2 ]] && ! grep -q '^usage: ' "$work/err"; }; then
+    echo "FAIL: ${program##*/} $* -> status $rc (expected $want), first line \"$first\"" >&2
+    sed 's/^/  out: /' "$work/out" >&2
+    sed 's/^/  err: /' "$work/err" >&2
+    failed=1
+  fi
+}
+
+for program in "$game" "$runner"; do
+  name=${program##*/}
+  check 0 "usage: $name \\[OPTION\\]\\.\\.\\..*" "$program" --help
+  check 0 "$name [0-9]+\\.[0-9]+(\\.[0-9]+)?" "$program" --version
+  check 2 "$name: unknown option --bogus" "$program" --bogus
+  check 2 "$name: --trace needs a value" "$program" --trace
+done
+check 2 "trompelino: unexpected argument a b c" "$game" "a b c"
+check 2 "trompelino-script: unexpected argument a b c" "$runner" x.script "a b c"
+for size in 0x200 320x x200 320x200x1 99999x200 -3x2 "320 x 200"; do
+  check 2 "trompelino: bad window size $size \\(WxH, such as 960x720\\)" "$game" --window "$size"
+done
+check 2 "trompelino-script: missing SCRIPT" "$runner"
+check 2 "trompelino-script: bad heap size lots" "$runner" --heap lots x.script
+check 2 "trompelino-script: bad time limit -1" "$runner" --time-limit -1 x.script
+# The usage names every option, so a new one cannot be left out of it.
+"$game" --help | grep -q -- '--window WxH' || { echo "FAIL: the usage lacks --window" >&2; failed=1; }
+exit $failed
