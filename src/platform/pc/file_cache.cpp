@@ -74,12 +74,20 @@ bool FileCache::FindName(std::string_view name, bool relist, std::string& found)
 }
 
 bool FileCache::Find(std::string_view name, Found& found) {
+  if (const auto kept = answers_.find(name);
+      kept != answers_.end() && kept->second.moment == moment_) {
+    found = kept->second.found;
+    return true;
+  }
   struct stat st {};
   bool exists = FindName(name, false, found.path) && ::stat(found.path.c_str(), &st) == 0;
   if (!exists) exists = FindName(name, true, found.path) && ::stat(found.path.c_str(), &st) == 0;
   if (!exists || !S_ISREG(st.st_mode)) return false;
   found.identity = FileIdentity(st);
   found.mode = st.st_mode;
+  auto& answer = answers_[std::string(name)];
+  answer.moment = moment_;
+  answer.found = found;
   return true;
 }
 
@@ -116,6 +124,7 @@ bool FileCache::Writable(const Found& found, FileContents& contents) {
 
 void FileCache::Forget(const std::string& path) {
   contents_.erase(path);
+  Expire();
 }
 
 }  // namespace pc

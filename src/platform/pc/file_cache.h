@@ -3,10 +3,13 @@
 // every character it draws, so neither is read again while the system reports the directory and
 // the file unchanged.
 //
-// To tell, every lookup asks the system for the identity of the directory and of the file
-// (device, inode, size, modification and change times), and each reading of a listing or a file
-// notes the real-time clock: times that close to the moment of reading could hide a later change
-// behind the same times, so such a listing or file is read afresh at every lookup. The clock only
+// To tell, the first lookup of a name after an idle point or a write asks the system for the
+// identity of the file (device, inode, size, modification and change times), and of the
+// directory when the name is new to the listing. No machine time passes between idle points, so
+// the program can see no change there: until the next one, or its own next write, the same name
+// gets the same answer without asking again. Each reading of a listing or a file also notes the
+// real-time clock: times that close to the moment of reading could hide a later change behind the
+// same times, so such a listing or file is read afresh at every lookup that asks. The clock only
 // decides whether bytes are read again, never what the program sees.
 #pragma once
 
@@ -57,6 +60,8 @@ class FileCache {
   static bool Writable(const Found& found, FileContents& contents);
   // The file at path was written: its next lookup reads it again.
   void Forget(const std::string& path);
+  // An idle point or a write: every name is asked about again at its next lookup.
+  void Expire() { ++moment_; }
 
  private:
   struct Listing {
@@ -68,8 +73,16 @@ class FileCache {
   bool FindName(std::string_view name, bool relist, std::string& found);
   void ListDirectory(const FileIdentity& id);
 
+  struct Answer {
+    uint64_t moment = 0;
+    Found found;
+  };
+
   Listing listing_;
   std::map<std::string, std::shared_ptr<FileContents>> contents_;
+  // The last answer for each name as the program spelt it, good while moment_ is the same.
+  std::map<std::string, Answer, std::less<>> answers_;
+  uint64_t moment_ = 1;
 };
 
 }  // namespace pc

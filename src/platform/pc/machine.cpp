@@ -40,6 +40,7 @@ void AdvanceClock(uint64_t t) {
 }
 
 void IdleUntil(uint64_t until) {
+  machine.fileCache.Expire();
   if (machine.host == nullptr) {
     AdvanceClock(until);
     return;

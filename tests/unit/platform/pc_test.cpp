@@ -205,20 +205,29 @@ void AgeFile(const char* name) {
   ::utimensat(AT_FDCWD, name, past, 0);
 }
 
+// Outside changes can only be seen once machine time may have passed: after an idle point.
+void IdlePoint() {
+  pc::PassTime(0);
+}
+
 TEST_F(PcTest, FilesChangedOrMadeBetweenOpensAreSeenAsTheyAreNow) {
   WriteFile("a.dat", "abc");
   EXPECT_EQ(ReadAll("a.dat"), "abc");
   WriteFile("a.dat", "xyz");  // at once, the same size
+  IdlePoint();
   EXPECT_EQ(ReadAll("A.DAT"), "xyz");
   AgeFile("a.dat");
   AgeFile(".");
+  IdlePoint();
   EXPECT_EQ(ReadAll("a.dat"), "xyz");
   WriteFile("a.dat", "uvw");
+  IdlePoint();
   EXPECT_EQ(ReadAll("a.dat"), "uvw");
   WriteFile("B.dat", "new");
   EXPECT_EQ(ReadAll("b.dat"), "new");
   std::filesystem::remove("B.dat");
   WriteFile("b.DAT", "moved");
+  IdlePoint();
   EXPECT_EQ(ReadAll("b.dat"), "moved");
 
   int h = -1;
@@ -227,7 +236,7 @@ TEST_F(PcTest, FilesChangedOrMadeBetweenOpensAreSeenAsTheyAreNow) {
   ASSERT_EQ(pc::FileSeek(h, 1), 0);
   ASSERT_EQ(pc::FileWrite(h, "Q", 1, put), 0);
   pc::FileClose(h);
-  EXPECT_EQ(ReadAll("a.dat"), "uQw");
+  EXPECT_EQ(ReadAll("a.dat"), "uQw") << "the program's own write is seen at once";
   EXPECT_EQ(ReadFile("a.dat"), (std::vector<uint8_t>{'u', 'Q', 'w'}));
 }
 
