@@ -28,7 +28,11 @@ bool Whole(std::string_view text, int limit, int& value) {
 
 std::string Usage(const CommandLine& line) {
   std::string usage = "usage: " + std::string(line.program) + " [OPTION]...";
-  if (!line.operand.empty()) usage.append(" ").append(line.operand);
+  if (line.operandOptional) {
+    usage.append(" [").append(line.operand).append("]");
+  } else if (!line.operand.empty()) {
+    usage.append(" ").append(line.operand);
+  }
   usage.append("\n").append(line.summary).append("\n\n");
   size_t width = std::string_view("--version").size();
   for (const Option& option : line.options) width = std::max(width, Words(option).size());
@@ -86,7 +90,7 @@ int ReadCommandLine(const CommandLine& line, int argc, char** argv, std::string&
     std::string problem;
     if (!option->take(value, problem)) return RefuseCommandLine(line, problem, err);
   }
-  if (!line.operand.empty() && !haveOperand) {
+  if (!line.operand.empty() && !line.operandOptional && !haveOperand) {
     return RefuseCommandLine(line, "missing " + std::string(line.operand), err);
   }
   return kRun;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <string>
@@ -14,11 +15,16 @@
 #include "platform/host/command_line.h"
 #include "platform/host/script.h"
 #include "platform/host/script_runner.h"
+#include "platform/host/session.h"
+#include "platform/host/session_data.h"
 
 namespace {
 
 // Far beyond any script written or generated for the game, and small enough to hold.
 constexpr size_t kLargestScript = 16 << 20;
+
+// Some days of play.
+constexpr size_t kLargestSession = 256 << 20;
 
 // Machine microseconds must not overflow: a thousand years is limit enough.
 constexpr uint64_t kLongestTimeLimitMs = 1000ull * 365 * 24 * 3600 * 1000;
@@ -29,7 +35,15 @@ bool Number(std::string_view word, T& value) {
   return ec == std::errc{} && end == word.data() + word.size();
 }
 
-host::CommandLine Options(host::RunOptions& options) {
+// What a replay needs beside the run's options.
+struct ReplayOptions {
+  std::string session;
+  std::string records;
+  bool force = false;
+  bool machineGiven = false;  // --heap or --no-mouse, which a replay takes from its session
+};
+
+host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay) {
   const auto text = [](std::string& to) {
     return [&to](std::string_view value, std::string&) {
       to = value;
@@ -39,15 +53,18 @@ host::CommandLine Options(host::RunOptions& options) {
   return {
       "trompelino-script",
       "SCRIPT",
-      "Runs the game in the current directory on the headless host, following SCRIPT.",
+      "Runs the game in the current directory on the headless host, following SCRIPT, or\n"
+      "replays a session on a private copy of the data there.",
       {
           {"--no-mouse", "", "start with no mouse driver",
            [&](std::string_view, std::string&) {
              options.noMouse = true;
+             replay.machineGiven = true;
              return true;
            }},
           {"--heap", "BYTES", "the heap the program may use",
            [&](std::string_view value, std::string& problem) {
+             replay.machineGiven = true;
              if (Number(value, options.heapLimit)) return true;
              problem = "bad heap size " + std::string(value);
              return false;
@@ -63,17 +80,96 @@ host::CommandLine Options(host::RunOptions& options) {
              problem = "bad time limit " + std::string(value);
              return false;
            }},
-      }};
+          {"--record", "FILE", "record the run as a session in FILE", text(options.recordFile)},
+          {"--replay", "SESSION", "replay SESSION instead of following a script",
+           text(replay.session)},
+          {"--force", "", "replay even when the data differ from the session's",
+           [&](std::string_view, std::string&) {
+             replay.force = true;
+             return true;
+           }},
+          {"--records", "FILE", "write the records.dat a replay ended with to FILE",
+           text(replay.records)},
+      },
+      true};
+}
+
+// A path given on the command line, made absolute: a replay runs in a folder of its own.
+std::string Absolute(const std::string& path) {
+  return path.empty() ? path : std::filesystem::absolute(path).string();
+}
+
+// The session replayed on a private copy of the data in the current directory.
+int Replay(const host::CommandLine& line, const ReplayOptions& replay, host::RunOptions options) {
+  std::string text, problem;
+  if (host::ReadBoundedFile(replay.session, kLargestSession, text, problem) !=
+      host::FileRead::Done) {
+    return host::RefuseCommandLine(line, problem, std::cerr);
+  }
+  host::Session session;
+  host::SessionError error;
+  if (!host::ParseSession(text, session, error)) {
+    std::cerr << replay.session << ':' << error.line << ": " << error.message << '\n';
+    return host::kScriptBad;
+  }
+  const std::vector<std::string> differing = host::DifferingFiles(session.header, ".");
+  if (!differing.empty()) {
+    std::cerr << replay.session << ": the data here differ from the session's:";
+    for (const std::string& name : differing) std::cerr << ' ' << name;
+    std::cerr << (replay.force ? "\n" : " (--force replays it all the same)\n");
+    if (!replay.force) return host::kScriptBad;
+  }
+  options.heapLimit = session.header.heapLimit;
+  options.noMouse = !session.header.mouseDriver;
+  options.replay = &session;
+  options.consoleFile = Absolute(options.consoleFile);
+  options.traceFile = Absolute(options.traceFile);
+  const std::string records = Absolute(replay.records);
+
+  const std::filesystem::path here = std::filesystem::current_path();
+  const host::ReplayFolder folder(session.header, here);
+  std::filesystem::current_path(folder.Path());
+  int status = host::RunScript({}, replay.session, options, RunProgram, std::cout, std::cerr);
+  std::filesystem::current_path(here);
+  if (!records.empty()) {
+    std::error_code failed;
+    std::filesystem::copy_file(folder.Path() / host::kRecordsName, records,
+                               std::filesystem::copy_options::overwrite_existing, failed);
+    if (failed) {
+      std::cerr << "trompelino-script: cannot write " << records << ": " << failed.message()
+                << '\n';
+      if (status == host::kScriptDone) status = host::kScriptFailed;
+    }
+  }
+  return status;
 }
 
 int Run(int argc, char** argv) {
   host::RunOptions options;
-  const host::CommandLine line = Options(options);
+  ReplayOptions replay;
+  const host::CommandLine line = Options(options, replay);
   std::string scriptPath;
   if (const int status = host::ReadCommandLine(line, argc, argv, scriptPath, std::cout, std::cerr);
       status != host::kRun) {
     return status;
   }
+  if (!replay.session.empty()) {
+    if (!scriptPath.empty()) {
+      return host::RefuseCommandLine(line, "a replay follows its session, not a script", std::cerr);
+    }
+    if (replay.machineGiven) {
+      return host::RefuseCommandLine(line, "a replay takes --heap and --no-mouse from its session",
+                                     std::cerr);
+    }
+    if (!options.recordFile.empty()) {
+      return host::RefuseCommandLine(line, "a replay is not recorded again", std::cerr);
+    }
+    return Replay(line, replay, options);
+  }
+  if (replay.force || !replay.records.empty()) {
+    return host::RefuseCommandLine(line, "--force and --records go with --replay", std::cerr);
+  }
+  if (scriptPath.empty()) return host::RefuseCommandLine(line, "missing SCRIPT", std::cerr);
 
   std::string text, problem;
   if (host::ReadBoundedFile(scriptPath, kLargestScript, text, problem) != host::FileRead::Done) {

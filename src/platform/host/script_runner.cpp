@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
+#include <optional>
 
 #include "platform/host/cp437.h"
 #include "platform/host/display.h"
+#include "platform/host/input.h"
 #include "platform/host/script_checks.h"
+#include "platform/host/session_data.h"
+#include "platform/host/session_player.h"
+#include "platform/host/session_recorder.h"
 #include "platform/host/trace_file.h"
 
 namespace host {
@@ -35,6 +41,13 @@ class ScriptHost final : public pc::Host {
 
   int Status() const { return status_; }
 
+  // What the host does beside following the script: replays a session's input, records its
+  // own.
+  void Replay(const Session* session) {
+    if (session != nullptr) player_.emplace(*session);
+  }
+  void Record(SessionRecorder* recorder) { recorder_ = recorder; }
+
   // False, with the report on standard error, once a write to an output has failed (a full
   // disk, /dev/full): a run whose output is lost must not look like a run that passed.
   bool OutputsWritten() {
@@ -51,6 +64,7 @@ class ScriptHost final : public pc::Host {
   void Idle(uint64_t until) override {
     if (!OutputsWritten()) Stop(kScriptFailed);
     const uint64_t now = pc::Clock();
+    const Stamp stamp = IdlePoint();
     if (now >= limitUs_) {
       out_ << "time limit " << now / 1000 << '\n';
       err_ << name_ << ": the time limit of " << limitUs_ / 1000 << " ms was reached";
@@ -58,7 +72,11 @@ class ScriptHost final : public pc::Host {
       err_ << '\n';
       Stop(kScriptFailed);
     }
-    const uint64_t due = RunCommands(now);
+    uint64_t due = RunCommands(now);
+    if (player_) {
+      due = std::min(due, player_->Deliver(stamp));
+      if (player_->Ended()) EndOfSession(now);
+    }
     // Nothing happens between the script's points: the clock jumps.
     pc::AdvanceClock(std::min({until, due, limitUs_}));
   }
@@ -76,6 +94,16 @@ class ScriptHost final : public pc::Host {
   void Finish(int exitCode) {
     program_ = {true, exitCode};
     out_ << "exit " << exitCode << '\n';
+    EndRecording(EndReason::Exit, exitCode);
+    if (player_) {
+      const SessionEvent& end = player_->End();
+      if (end.reason != EndReason::Exit || end.exitCode != exitCode || end.at.us != pc::Clock()) {
+        err_ << name_ << ": the program ended with " << exitCode << " at " << pc::Clock() / 1000
+             << " ms, not as when it was recorded\n";
+        status_ = kScriptFailed;
+        return;
+      }
+    }
     for (; next_ < commands_.size(); ++next_) {
       Command& c = commands_[next_];
       if (c.kind == CommandKind::Until) {
@@ -90,7 +118,26 @@ class ScriptHost final : public pc::Host {
  private:
   [[noreturn]] void Stop(int status) {
     status_ = status;
+    EndRecording(EndReason::Closed);
     throw Halt{};
+  }
+
+  void EndRecording(EndReason reason, int exitCode = 0) {
+    if (recorder_ == nullptr) return;
+    if (!recorder_->Finish(CurrentStamp(), reason, exitCode)) status_ = kScriptFailed;
+    recorder_ = nullptr;
+  }
+
+  // The session ends here: closed or interrupted, the run stops as it did; a program that ended
+  // by itself when it was recorded should have ended by now.
+  [[noreturn]] void EndOfSession(uint64_t now) {
+    out_ << "stopped " << now / 1000 << '\n';
+    const SessionEvent& end = player_->End();
+    if (end.reason == EndReason::Closed || end.reason == EndReason::Interrupted) {
+      Stop(kScriptDone);
+    }
+    err_ << name_ << ": the program runs on where it ended when it was recorded\n";
+    Stop(kScriptFailed);
   }
 
   [[noreturn]] void Fail(const Command& c, const std::string& why, int status = kScriptFailed) {
@@ -128,6 +175,8 @@ class ScriptHost final : public pc::Host {
       }
       Execute(c);
     }
+    // A replay goes on to the end of its session.
+    if (player_) return UINT64_MAX;
     out_ << "stopped " << now / 1000 << '\n';
     Stop(kScriptDone);
   }
@@ -136,10 +185,10 @@ class ScriptHost final : public pc::Host {
     switch (c.kind) {
       case CommandKind::Key:
       case CommandKind::Type:
-        for (const pc::Keystroke k : c.keys) pc::PushKeystroke(k.character, k.scan);
+        for (const pc::Keystroke k : c.keys) Keystroke(k.character, k.scan);
         return;
       case CommandKind::Move:
-        pc::MouseMoveTo(2 * c.x, c.y);
+        MouseMove(2 * c.x, c.y);
         return;
       case CommandKind::Press:
         SetButtons(buttons_ | c.button);
@@ -148,7 +197,7 @@ class ScriptHost final : public pc::Host {
         SetButtons(buttons_ & ~c.button);
         return;
       case CommandKind::Click:
-        pc::MouseMoveTo(2 * c.x, c.y);
+        MouseMove(2 * c.x, c.y);
         SetButtons(buttons_ | 1);
         SetButtons(buttons_ & ~1);
         return;
@@ -177,7 +226,7 @@ class ScriptHost final : public pc::Host {
         return;
       }
       case CommandKind::MouseDriver:
-        pc::PlugMouse(c.on);
+        MouseDriverPlugged(c.on);
         return;
       case CommandKind::Mark:
         out_ << c.argument << ' ' << pc::Clock() / 1000 << '\n';
@@ -191,7 +240,7 @@ class ScriptHost final : public pc::Host {
   // The buttons the script holds down; the driver sees each change as press and release events.
   void SetButtons(int buttons) {
     buttons_ = static_cast<uint16_t>(buttons & 3);
-    pc::MouseSetButtons(buttons_);
+    MouseButtons(buttons_);
   }
 
   std::vector<Command> commands_;
@@ -209,6 +258,8 @@ class ScriptHost final : public pc::Host {
   ProgramStatus program_;
   int status_ = kScriptDone;
   bool lossReported_ = false;
+  std::optional<SessionPlayer> player_;
+  SessionRecorder* recorder_ = nullptr;
 };
 
 }  // namespace
@@ -231,9 +282,23 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
     }
   }
 
+  std::unique_ptr<SessionRecorder> recorder;
+  if (!options.recordFile.empty()) {
+    try {
+      recorder = std::make_unique<SessionRecorder>(
+          options.recordFile, DescribeData(".", options.heapLimit, !options.noMouse));
+    } catch (const std::exception& e) {
+      err << e.what() << '\n';
+      return kScriptBad;
+    }
+  }
+
   pc::Boot(options.heapLimit);
   if (options.noMouse) pc::PlugMouse(false);
   ScriptHost host(std::move(script), scriptName, options, out, err, console, trace);
+  host.Replay(options.replay);
+  host.Record(recorder.get());
+  RecordInto(recorder.get());
   pc::AttachHost(&host);
   if (trace.is_open()) TraceTo(&trace);
 
@@ -250,11 +315,13 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
     status = host.Status();
   } catch (const pc::Fault& fault) {
     err << scriptName << ": fault of the program: " << fault.what << '\n';
+    if (recorder) recorder->Finish(CurrentStamp(), EndReason::Fault);
     status = kScriptFailed;
   }
 
   TraceTo(nullptr);
   pc::AttachHost(nullptr);
+  RecordInto(nullptr);
   out.flush();
   if (console.is_open()) console.flush();
   if (trace.is_open()) trace.flush();

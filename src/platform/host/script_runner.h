@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/script.h"
+#include "platform/host/session.h"
 #include "platform/pc/pc.h"
 
 namespace host {
@@ -18,6 +19,8 @@ struct RunOptions {
   std::string consoleFile;  // every byte the program writes to standard output, as written
   std::string traceFile;    // the game's trace lines
   uint64_t timeLimitMs = 600000;
+  std::string recordFile;           // the run recorded as a session
+  const Session* replay = nullptr;  // a session whose input is delivered at its idle points
 };
 
 // Exit statuses of the runner.

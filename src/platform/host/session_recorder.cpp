@@ -1,0 +1,68 @@
+#include "platform/host/session_recorder.h"
+
+#include <chrono>
+#include <stdexcept>
+
+namespace host {
+
+// Lines reach the file at least this often, so that a session cut short by a crash of the
+// machine still holds nearly all of its input.
+constexpr auto kWriteEvery = std::chrono::milliseconds(500);
+
+SessionRecorder::SessionRecorder(const std::string& path, const SessionHeader& header)
+    : path_(path), pending_(SessionHeaderText(header)) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) throw std::runtime_error("cannot write the session " + path);
+  writer_ = std::thread([this] { Write(); });
+}
+
+SessionRecorder::~SessionRecorder() {
+  if (!finished_) Finish(last_, EndReason::Fault);
+}
+
+void SessionRecorder::Add(const SessionEvent& event) {
+  std::string line = SessionEventLine(event);
+  const std::lock_guard lock(mutex_);
+  last_ = event.at;
+  pending_ += line;
+}
+
+void SessionRecorder::Write() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    wake_.wait_for(lock, kWriteEvery, [this] { return closing_; });
+    std::string lines;
+    lines.swap(pending_);
+    const bool last = closing_;
+    lock.unlock();
+    if (!lines.empty() && std::fwrite(lines.data(), 1, lines.size(), file_) != lines.size()) {
+      failed_ = true;
+    }
+    if (std::fflush(file_) != 0) failed_ = true;
+    lock.lock();
+    if (last && pending_.empty()) return;
+  }
+}
+
+bool SessionRecorder::Finish(Stamp at, EndReason reason, int exitCode) {
+  if (finished_) return !failed_;
+  finished_ = true;
+  SessionEvent end;
+  end.at = std::max(at, last_);
+  end.kind = EventKind::End;
+  end.reason = reason;
+  end.exitCode = exitCode;
+  {
+    const std::lock_guard lock(mutex_);
+    pending_ += SessionEventLine(end);
+    closing_ = true;
+  }
+  wake_.notify_one();
+  writer_.join();
+  if (std::fclose(file_) != 0) failed_ = true;
+  file_ = nullptr;
+  if (failed_) std::fprintf(stderr, "trompelino: cannot write the session %s\n", path_.c_str());
+  return !failed_;
+}
+
+}  // namespace host
