@@ -21,9 +21,9 @@ struct Option {
 struct CommandLine {
   std::string_view program;  // "trompelino"
   std::string_view operand;  // the one operand the program needs ("SCRIPT"); empty for none
-  bool operandOptional = false;  // some options make do without it
   std::string_view summary;  // what the program does, one line
   std::vector<Option> options;
+  bool operandOptional = false;  // some options make do without it
 };
 
 // The parse has read everything and the program is to run.
@@ -32,9 +32,9 @@ constexpr int kRun = -1;
 constexpr int kBadCommandLine = 2;
 
 // Called by each program's main with its table and arguments. Returns kRun with the operand set
-// (when the table has one and it was given); 0 after `--help` (the usage on out) or `--version` (name and version
-// on out); kBadCommandLine after an unknown option, a missing or bad value or a missing or extra
-// operand (one line saying which, then the usage, on err).
+// (when the table has one and it was given); 0 after `--help` (the usage on out) or `--version`
+// (name and version on out); kBadCommandLine after an unknown option, a missing or bad value or a
+// missing or extra operand (one line saying which, then the usage, on err).
 int ReadCommandLine(const CommandLine& line, int argc, char** argv, std::string& operand,
                     std::ostream& out, std::ostream& err);
 
