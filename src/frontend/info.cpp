@@ -9,12 +9,6 @@
 const Box kBackButton = StrictBox(kInfoBackZone);
 const Box kContinueButton = StrictBox(kInfoContinueZone);
 
-namespace {
-
-constexpr uint8_t kGreetings = 1;
-
-}  // namespace
-
 ScreenCall InfoScreens(int16_t lives, int16_t startLevel, int16_t speed, uint8_t pageSet) {
   const ScreenCall menu = {Screen::MainMenu, lives, startLevel, speed, 0};
   ScreenBuffer* work = AllocateScreenBuffer();
@@ -28,7 +22,7 @@ ScreenCall InfoScreens(int16_t lives, int16_t startLevel, int16_t speed, uint8_t
     FreeImage(work);
     return menu;
   }
-  if (pageSet == kGreetings) {
+  if (pageSet == kGreetingsPages) {
     DrawGreetingsPage1(work);
   } else {
     DrawInstructionsPage1(work);
@@ -60,7 +54,7 @@ ScreenCall InfoScreens(int16_t lives, int16_t startLevel, int16_t speed, uint8_t
   FadeOut(30);
   CopyBuffer(background, work);
   FreeImage(background);
-  if (pageSet == kGreetings) {
+  if (pageSet == kGreetingsPages) {
     DrawGreetingsPage2(work);
   } else {
     DrawInstructionsPage2(work);

@@ -7,11 +7,17 @@
 #include "frontend/box.h"
 #include "screens/screen_call.h"
 
+// The two page sets: the menu passes one of these; any value but kGreetingsPages shows the
+// instructions.
+constexpr uint8_t kGreetingsPages = 1;
+constexpr uint8_t kInstructionsPages = 2;
+
 // The buttons of "fondo.dib": back at the bottom left, continue at the bottom right.
 extern const Box kBackButton;
 extern const Box kContinueButton;
 
-// Called by the screen chain when the menu's entry 2 (page set 2) or 5 (page set 1) is chosen.
+// Called by the screen chain when the menu's entry 2 (kInstructionsPages) or 5 (kGreetingsPages)
+// is chosen.
 // Resets the mouse for each page; back on page 1 skips page 2. Returns the main menu with the
 // settings it received, or Screen::None when the driver stops answering before page 2 (page 1
 // then stays on screen and nothing is released: the program is ending). Reads no key.

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "frontend/box.h"
+#include "frontend/info.h"
 #include "graphics/palette.h"
 #include "graphics/pictures.h"
 #include "graphics/video.h"
@@ -60,8 +61,8 @@ constexpr std::string_view kMouseDriverError[3] = {
 }  // namespace
 
 uint8_t ClickedMenuEntry() {
-  uint8_t chosen = 0;
-  for (uint8_t entry = 1; entry <= 5; ++entry) {
+  uint8_t chosen = kNoEntry;
+  for (uint8_t entry = kPlayEntry; entry <= kGreetingsEntry; ++entry) {
     if (ClickedIn(StrictBox(kMenuEntryZones[entry - 1]))) chosen = entry;
   }
   return chosen;
@@ -76,7 +77,7 @@ ScreenCall MainMenu(int16_t lives, int16_t startLevel, int16_t speed) {
   }
   bool done = false;
   bool quit = false;
-  uint8_t chosen = 0;
+  uint8_t chosen = kNoEntry;
   ScreenBuffer* picture = nullptr;
   LoadImage("menus.dib", 0, picture);
   ShowImage(picture);
@@ -90,7 +91,7 @@ ScreenCall MainMenu(int16_t lives, int16_t startLevel, int16_t speed) {
       done = true;
       quit = true;
     }
-    if (const uint8_t entry = ClickedMenuEntry(); entry != 0) {
+    if (const uint8_t entry = ClickedMenuEntry(); entry != kNoEntry) {
       done = true;
       chosen = entry;
     }
@@ -107,15 +108,15 @@ ScreenCall MainMenu(int16_t lives, int16_t startLevel, int16_t speed) {
   FadeOut(60);
   FreeImage(picture);
   switch (chosen) {
-    case 1:
+    case kPlayEntry:
       return {Screen::PlayGame, lives, startLevel, speed, 0};
-    case 2:
-      return {Screen::InfoScreens, lives, startLevel, speed, 2};
-    case 3:
+    case kInstructionsEntry:
+      return {Screen::InfoScreens, lives, startLevel, speed, kInstructionsPages};
+    case kConfigEntry:
       return {Screen::ConfigScreen, lives, startLevel, speed, 0};
-    case 4:
+    case kCreditsEntry:
       return {Screen::CreditsScreen, lives, startLevel, speed, 0};
     default:
-      return {Screen::InfoScreens, lives, startLevel, speed, 1};
+      return {Screen::InfoScreens, lives, startLevel, speed, kGreetingsPages};
   }
 }

@@ -13,6 +13,16 @@
 // showing. Holds its picture only while it runs; leaves the pointer shown for the next screen.
 ScreenCall MainMenu(int16_t lives, int16_t startLevel, int16_t speed);
 
-// The entry (1 to 5) whose hot zone holds a click, 0 for none; tested in the order 1 to 5.
-// Called by MainMenu once a pass, after PollMouse; changes nothing.
+// The menu's entries from the top down, numbered 1 to 5 as the menu counts them.
+enum MenuEntry : uint8_t {
+  kNoEntry = 0,
+  kPlayEntry = 1,
+  kInstructionsEntry = 2,
+  kConfigEntry = 3,
+  kCreditsEntry = 4,
+  kGreetingsEntry = 5,
+};
+
+// The entry (1 to 5) whose hot zone holds a click, kNoEntry for none; tested in the order 1
+// to 5. Called by MainMenu once a pass, after PollMouse; changes nothing.
 uint8_t ClickedMenuEntry();

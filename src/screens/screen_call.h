@@ -12,5 +12,5 @@ struct ScreenCall {
   int16_t lives = 3;
   int16_t startLevel = 1;
   int16_t speed = 59;
-  uint8_t pageSet = 0;  // InfoScreens only: 1 the greetings, any other value the instructions
+  uint8_t pageSet = 0;  // InfoScreens only: the greetings or the instructions (frontend/info.h)
 };
