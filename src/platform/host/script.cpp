@@ -1,9 +1,12 @@
 #include "platform/host/script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <limits>
+#include <system_error>
 
+#include "platform/host/bounded_file.h"
 #include "platform/host/cp437.h"
 #include "platform/host/scancodes.h"
 
@@ -299,8 +302,13 @@ bool ParseKey(std::string_view word, pc::Keystroke& key) {
   return true;
 }
 
-bool ParseScript(std::string_view text, std::vector<Command>& commands, ScriptError& error) {
-  commands.clear();
+namespace {
+
+// The script text read from script, named file in reports (empty: the script itself); open
+// holds the files being included, to find a loop.
+bool ParseFile(std::string_view text, const std::string& file, const std::filesystem::path& script,
+               std::vector<std::filesystem::path>& open, std::vector<Command>& commands,
+               ScriptError& error) {
   int number = 0;
   while (!text.empty()) {
     const size_t end = text.find('\n');
@@ -309,17 +317,54 @@ bool ParseScript(std::string_view text, std::vector<Command>& commands, ScriptEr
     ++number;
     const std::string_view body = Trim(line);
     if (body.empty() || body.front() == '#') continue;
+    if (const std::vector<std::string_view> words = Words(body); words.front() == "include") {
+      if (words.size() != 2) {
+        error = {file, number, "include needs one file"};
+        return false;
+      }
+      const std::filesystem::path path =
+          (script.parent_path() / std::string(words[1])).lexically_normal();
+      std::error_code ignored;
+      const std::filesystem::path identity = std::filesystem::weakly_canonical(path, ignored);
+      if (std::find(open.begin(), open.end(), identity) != open.end()) {
+        error = {file, number, "include loop: " + path.string() + " is already being included"};
+        return false;
+      }
+      std::string included, problem;
+      if (ReadBoundedFile(path.string(), kLargestScript, included, problem) != FileRead::Done) {
+        error = {file, number, "include: " + problem};
+        return false;
+      }
+      open.push_back(identity);
+      if (!ParseFile(included, path.string(), path, open, commands, error)) return false;
+      open.pop_back();
+      continue;
+    }
     Command command;
+    command.file = file;
     command.line = number;
     command.source = body;
     std::string message;
     if (!LineParser(line, command).Parse(message)) {
-      error = {number, message};
+      error = {file, number, message};
       return false;
     }
     commands.push_back(std::move(command));
   }
   return true;
+}
+
+}  // namespace
+
+bool ParseScript(std::string_view text, std::vector<Command>& commands, ScriptError& error,
+                 const std::filesystem::path& script) {
+  commands.clear();
+  std::vector<std::filesystem::path> open;
+  if (!script.empty()) {
+    std::error_code ignored;
+    open.push_back(std::filesystem::weakly_canonical(script, ignored));
+  }
+  return ParseFile(text, {}, script, open, commands, error);
 }
 
 }  // namespace host

@@ -20,9 +20,6 @@
 
 namespace {
 
-// Far beyond any script written or generated for the game, and small enough to hold.
-constexpr size_t kLargestScript = 16 << 20;
-
 // Some days of play.
 constexpr size_t kLargestSession = 256 << 20;
 
@@ -172,13 +169,15 @@ int Run(int argc, char** argv) {
   if (scriptPath.empty()) return host::RefuseCommandLine(line, "missing SCRIPT", std::cerr);
 
   std::string text, problem;
-  if (host::ReadBoundedFile(scriptPath, kLargestScript, text, problem) != host::FileRead::Done) {
+  if (host::ReadBoundedFile(scriptPath, host::kLargestScript, text, problem) !=
+      host::FileRead::Done) {
     return host::RefuseCommandLine(line, problem, std::cerr);
   }
   std::vector<host::Command> commands;
   host::ScriptError error;
-  if (!host::ParseScript(text, commands, error)) {
-    std::cerr << scriptPath << ':' << error.line << ": " << error.message << '\n';
+  if (!host::ParseScript(text, commands, error, scriptPath)) {
+    std::cerr << (error.file.empty() ? scriptPath : error.file) << ':' << error.line << ": "
+              << error.message << '\n';
     return host::kScriptBad;
   }
   return host::RunScript(std::move(commands), scriptPath, options, RunProgram, std::cout,

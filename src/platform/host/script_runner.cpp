@@ -68,7 +68,11 @@ class ScriptHost final : public pc::Host {
     if (now >= limitUs_) {
       out_ << "time limit " << now / 1000 << '\n';
       err_ << name_ << ": the time limit of " << limitUs_ / 1000 << " ms was reached";
-      if (next_ < commands_.size()) err_ << " at line " << commands_[next_].line;
+      if (next_ < commands_.size()) {
+        const Command& c = commands_[next_];
+        err_ << " at line " << c.line;
+        if (!c.file.empty()) err_ << " of " << c.file;
+      }
       err_ << '\n';
       Stop(kScriptFailed);
     }
@@ -141,7 +145,8 @@ class ScriptHost final : public pc::Host {
   }
 
   [[noreturn]] void Fail(const Command& c, const std::string& why, int status = kScriptFailed) {
-    err_ << name_ << ':' << c.line << ": " << c.source << ": " << why << '\n';
+    err_ << (c.file.empty() ? name_ : c.file) << ':' << c.line << ": " << c.source << ": " << why
+         << '\n';
     Stop(status);
   }
 

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/host/script.h"
 
@@ -127,6 +132,85 @@ TEST(ParseScript, BadLineStopsTheWholeScriptWithItsNumber) {
     EXPECT_FALSE(host::ParseScript(script, commands, error)) << line;
     EXPECT_EQ(error.line, 4) << line;
     EXPECT_FALSE(error.message.empty()) << line;
+  }
+}
+
+// Scripts in a folder of their own, each written as text.
+class IncludeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        std::filesystem::temp_directory_path() / ("trompelino-include-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_ / "common");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path Write(const std::string& name, const std::string& text) {
+    const std::filesystem::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  bool Parse(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return host::ParseScript(text, commands_, error_, dir_ / name);
+  }
+
+  std::filesystem::path dir_;
+  std::vector<host::Command> commands_;
+  host::ScriptError error_;
+};
+
+TEST_F(IncludeTest, TheIncludedCommandsStandInPlaceFoundBesideTheIncludingFile) {
+  Write("common/menu.inc", "key space\ninclude wait.inc  # beside menu.inc\n");
+  Write("common/wait.inc", "# a comment\nwait 5\n");
+  Write("a.script", "mark start\ninclude common/menu.inc\nmark menu\ninclude common/wait.inc\n");
+  ASSERT_TRUE(Parse("a.script")) << error_.file << ":" << error_.line << ": " << error_.message;
+  const struct {
+    CommandKind kind;
+    std::string file;
+    int line;
+  } expected[] = {{CommandKind::Mark, "", 1},
+                  {CommandKind::Key, (dir_ / "common/menu.inc").string(), 1},
+                  {CommandKind::Wait, (dir_ / "common/wait.inc").string(), 2},
+                  {CommandKind::Mark, "", 3},
+                  {CommandKind::Wait, (dir_ / "common/wait.inc").string(), 2}};
+  ASSERT_EQ(commands_.size(), std::size(expected));
+  for (size_t i = 0; i < commands_.size(); ++i) {
+    EXPECT_EQ(commands_[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(commands_[i].file, expected[i].file) << i;
+    EXPECT_EQ(commands_[i].line, expected[i].line) << i;
+  }
+}
+
+TEST_F(IncludeTest, ABadIncludeIsABadLineWhereItStands) {
+  Write("self.script", "wait 1\ninclude self.script\n");
+  Write("ping.inc", "wait 1\ninclude pong.inc\n");
+  Write("pong.inc", "include ping.inc\n");
+  Write("loop.script", "include ping.inc\n");
+  Write("bad.inc", "wait 1\n\nwait soon\n");
+  Write("inner.script", "include bad.inc\n");
+  Write("missing.script", "wait 1\n\ninclude nowhere.inc\n");
+  Write("folder.script", "include common\n");
+  Write("two.script", "include ping.inc pong.inc\n");
+  const struct {
+    const char* script;
+    std::string file;
+    int line;
+    const char* says;
+  } cases[] = {
+      {"self.script", "", 2, "include loop"},
+      {"loop.script", (dir_ / "pong.inc").string(), 1, "include loop"},
+      {"inner.script", (dir_ / "bad.inc").string(), 3, "wait"},
+      {"missing.script", "", 3, "cannot read"},
+      {"folder.script", "", 1, "not a regular file"},
+      {"two.script", "", 1, "one file"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(Parse(c.script)) << c.script;
+    EXPECT_EQ(error_.file, c.file) << c.script;
+    EXPECT_EQ(error_.line, c.line) << c.script;
+    EXPECT_NE(error_.message.find(c.says), std::string::npos) << c.script << ": " << error_.message;
   }
 }
 
