@@ -101,4 +101,8 @@ bool FoundFolders(DataFolders& data, std::string& problem) {
   return true;
 }
 
+bool ChosenFolders(const std::string& dir, DataFolders& data, std::string& problem) {
+  return dir.empty() ? FoundFolders(data, problem) : GivenFolder(dir, data, problem);
+}
+
 }  // namespace host

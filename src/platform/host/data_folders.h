@@ -23,6 +23,9 @@ bool GivenFolder(const std::string& dir, DataFolders& data, std::string& problem
 // path that failed and why, when neither is usable.
 bool FoundFolders(DataFolders& data, std::string& problem);
 
+// GivenFolder(dir) when dir is not empty, else FoundFolders.
+bool ChosenFolders(const std::string& dir, DataFolders& data, std::string& problem);
+
 // The player's folder: $XDG_DATA_HOME/trompelino, else ~/.local/share/trompelino with the home
 // from $HOME, else from the password database. Empty when there is no home.
 std::string PlayerFolder();

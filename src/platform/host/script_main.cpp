@@ -13,6 +13,7 @@
 #include "main/program.h"
 #include "platform/host/bounded_file.h"
 #include "platform/host/command_line.h"
+#include "platform/host/data_folders.h"
 #include "platform/host/script.h"
 #include "platform/host/script_runner.h"
 #include "platform/host/session.h"
@@ -40,7 +41,13 @@ struct ReplayOptions {
   bool machineGiven = false;  // --heap or --no-mouse, which a replay takes from its session
 };
 
-host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay) {
+// Where the data is: `--data DIR`, `--installed`, or neither (the current directory).
+struct DataChoice {
+  std::string dir;
+  bool installed = false;
+};
+
+host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay, DataChoice& choice) {
   const auto text = [](std::string& to) {
     return [&to](std::string_view value, std::string&) {
       to = value;
@@ -50,9 +57,15 @@ host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay) {
   return {
       "trompelino-script",
       "SCRIPT",
-      "Runs the game in the current directory on the headless host, following SCRIPT, or\n"
-      "replays a session on a private copy of the data there.",
+      "Runs the game on the headless host, following SCRIPT, with its data in the current\n"
+      "directory unless told otherwise, or replays a session on a private copy of the data there.",
       {
+          {"--data", "DIR", "read and write the game's data in DIR alone", text(choice.dir)},
+          {"--installed", "", "find the data as the game's window does without --data",
+           [&](std::string_view, std::string&) {
+             choice.installed = true;
+             return true;
+           }},
           {"--no-mouse", "", "start with no mouse driver",
            [&](std::string_view, std::string&) {
              options.noMouse = true;
@@ -144,13 +157,22 @@ int Replay(const host::CommandLine& line, const ReplayOptions& replay, host::Run
 int Run(int argc, char** argv) {
   host::RunOptions options;
   ReplayOptions replay;
-  const host::CommandLine line = Options(options, replay);
+  DataChoice choice;
+  const host::CommandLine line = Options(options, replay, choice);
   std::string scriptPath;
   if (const int status = host::ReadCommandLine(line, argc, argv, scriptPath, std::cout, std::cerr);
       status != host::kRun) {
     return status;
   }
+  const bool dataChosen = choice.installed || !choice.dir.empty();
+  if (choice.installed && !choice.dir.empty()) {
+    return host::RefuseCommandLine(line, "--data and --installed exclude each other", std::cerr);
+  }
   if (!replay.session.empty()) {
+    if (dataChosen) {
+      return host::RefuseCommandLine(line, "a replay runs on the data of the current directory",
+                                     std::cerr);
+    }
     if (!scriptPath.empty()) {
       return host::RefuseCommandLine(line, "a replay follows its session, not a script", std::cerr);
     }
@@ -167,6 +189,15 @@ int Run(int argc, char** argv) {
     return host::RefuseCommandLine(line, "--force and --records go with --replay", std::cerr);
   }
   if (scriptPath.empty()) return host::RefuseCommandLine(line, "missing SCRIPT", std::cerr);
+  if (dataChosen) {
+    host::DataFolders data;
+    std::string problem;
+    if (!host::ChosenFolders(choice.dir, data, problem)) {
+      std::cerr << "trompelino-script: " << problem << '\n';
+      return host::kScriptBad;
+    }
+    options.folders = std::move(data.folders);
+  }
 
   std::string text, problem;
   if (host::ReadBoundedFile(scriptPath, host::kLargestScript, text, problem) !=

@@ -299,6 +299,7 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
   }
 
   pc::Boot(options.heapLimit);
+  if (!options.folders.empty()) pc::SetCurrentDirectory(options.folders);
   if (options.noMouse) pc::PlugMouse(false);
   ScriptHost host(std::move(script), scriptName, options, out, err, console, trace);
   host.Replay(options.replay);

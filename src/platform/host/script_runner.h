@@ -21,6 +21,8 @@ struct RunOptions {
   uint64_t timeLimitMs = 600000;
   std::string recordFile;           // the run recorded as a session
   const Session* replay = nullptr;  // a session whose input is delivered at its idle points
+  // The current directory's folders (pc::SetCurrentDirectory); empty: the process's own.
+  std::vector<std::string> folders;
 };
 
 // Exit statuses of the runner.

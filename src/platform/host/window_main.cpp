@@ -1,5 +1,4 @@
 // trompelino: the game in a window (`--help` lists the options).
-#include <unistd.h>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -59,8 +58,7 @@ host::CommandLine Options(Settings& settings) {
 int Play(const Settings& settings) {
   host::DataFolders data;
   std::string problem;
-  if (!(settings.data.empty() ? host::FoundFolders(data, problem)
-                              : host::GivenFolder(settings.data, data, problem))) {
+  if (!host::ChosenFolders(settings.data, data, problem)) {
     std::fprintf(stderr, "trompelino: %s\n", problem.c_str());
     return 1;
   }
@@ -72,14 +70,11 @@ int Play(const Settings& settings) {
       return 1;
     }
   }
-  if (::chdir(data.folders.front().c_str()) != 0) {
-    std::perror(("trompelino: " + data.folders.front()).c_str());
-    return 1;
-  }
   host::WindowOptions window = settings.window;
   window.screenshots = data.screenshots;
 
   pc::Boot();
+  pc::SetCurrentDirectory(data.folders);
   host::WindowHost host(std::move(window));
   pc::AttachHost(&host);
   if (trace.is_open()) host::TraceTo(&trace);

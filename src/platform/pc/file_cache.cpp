@@ -43,33 +43,53 @@ FileIdentity::FileIdentity(const struct stat& st)
       modified(Ns(st.st_mtim)),
       changed(Ns(st.st_ctim)) {}
 
-void FileCache::ListDirectory(const FileIdentity& id) {
+FileCache::FileCache(std::vector<std::string> folders) : folderPaths_(std::move(folders)) {
+  for (const std::string& path : folderPaths_) folders_.push_back(Folder{path, {}});
+}
+
+void FileCache::ListDirectory(Folder& folder, const FileIdentity& id) {
+  Listing& listing = folder.listing;
   const int64_t readAt = NowNs();
-  listing_.byLowerName.clear();
+  listing.byLowerName.clear();
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path, ec)) {
     const std::string name = entry.path().filename().string();
-    auto [it, added] = listing_.byLowerName.emplace(Lower(name), name);
+    auto [it, added] = listing.byLowerName.emplace(Lower(name), name);
     if (!added && name < it->second) it->second = name;
   }
-  listing_.identity = id;
-  listing_.settled = Settled(id, readAt);
+  listing.identity = id;
+  listing.settled = Settled(id, readAt);
 }
 
 // A settled listing that knows the name is taken as it is; the stat that follows finds out when
 // the file has gone.
-bool FileCache::FindName(std::string_view name, bool relist, std::string& found) {
+bool FileCache::FindName(Folder& folder, std::string_view name, bool relist, std::string& found) {
+  Listing& listing = folder.listing;
   const std::string wanted = Lower(name);
-  auto it = listing_.byLowerName.find(wanted);
-  if (relist || !listing_.settled || it == listing_.byLowerName.end()) {
+  auto it = listing.byLowerName.find(wanted);
+  if (relist || !listing.settled || it == listing.byLowerName.end()) {
     struct stat st {};
-    if (::stat(".", &st) != 0) return false;
+    if (::stat(folder.path.c_str(), &st) != 0) return false;
     const FileIdentity id(st);
-    if (relist || !listing_.settled || !(listing_.identity == id)) ListDirectory(id);
-    it = listing_.byLowerName.find(wanted);
+    if (relist || !listing.settled || !(listing.identity == id)) ListDirectory(folder, id);
+    it = listing.byLowerName.find(wanted);
   }
-  if (it == listing_.byLowerName.end()) return false;
+  if (it == listing.byLowerName.end()) return false;
   found = it->second;
+  return true;
+}
+
+bool FileCache::FindIn(Folder& folder, std::string_view name, Found& found) {
+  struct stat st {};
+  const auto there = [&](bool relist) {
+    if (!FindName(folder, name, relist, found.name)) return false;
+    found.path = folder.path + "/" + found.name;
+    return ::stat(found.path.c_str(), &st) == 0;
+  };
+  if (!there(false) && !there(true)) return false;
+  if (!S_ISREG(st.st_mode)) return false;
+  found.identity = FileIdentity(st);
+  found.mode = st.st_mode;
   return true;
 }
 
@@ -79,15 +99,41 @@ bool FileCache::Find(std::string_view name, Found& found) {
     found = kept->second.found;
     return true;
   }
-  struct stat st {};
-  bool exists = FindName(name, false, found.path) && ::stat(found.path.c_str(), &st) == 0;
-  if (!exists) exists = FindName(name, true, found.path) && ::stat(found.path.c_str(), &st) == 0;
-  if (!exists || !S_ISREG(st.st_mode)) return false;
-  found.identity = FileIdentity(st);
-  found.mode = st.st_mode;
+  size_t i = 0;
+  while (i < folders_.size() && !FindIn(folders_[i], name, found)) ++i;
+  if (i == folders_.size()) return false;
+  found.folder = i;
   auto& answer = answers_[std::string(name)];
   answer.moment = moment_;
   answer.found = found;
+  return true;
+}
+
+bool FileCache::CopyUp(Found& found) {
+  const auto contents = Contents(found);
+  if (!contents || folders_.empty()) return false;
+  Expire();
+  Folder& top = folders_.front();
+  const std::string path = top.path + "/" + found.name;
+  // Written beside its place and renamed into it, so that no half copy is ever found.
+  const std::string part = top.path + "/." + found.name + ".part";
+  ::unlink(part.c_str());
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return false;
+  const std::vector<uint8_t>& bytes = contents->bytes;
+  size_t put = 0;
+  while (put < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+    if (n <= 0) break;
+    put += static_cast<size_t>(n);
+  }
+  const bool written = put == bytes.size() && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !written || ::rename(part.c_str(), path.c_str()) != 0) {
+    ::unlink(part.c_str());
+    return false;
+  }
+  if (!FindIn(top, found.name, found)) return false;
+  found.folder = 0;
   return true;
 }
 

@@ -1,7 +1,7 @@
-// What the file service knows of the current directory between opens: its listing (each name
-// without regard to case) and the contents of the files read. The game opens a font file for
-// every character it draws, so neither is read again while the system reports the directory and
-// the file unchanged.
+// What the file service knows of the current directory between opens: the listing of each of its
+// folders (each name without regard to case) and the contents of the files read. The game opens a
+// font file for every character it draws, so neither is read again while the system reports the
+// directory and the file unchanged.
 //
 // To tell, the first lookup of a name after an idle point or a write asks the system for the
 // identity of the file (device, inode, size, modification and change times), and of the
@@ -46,14 +46,24 @@ struct FileContents {
 class FileCache {
  public:
   struct Found {
-    std::string path;  // the real name in the current directory
+    std::string path;  // the folder and the real name
+    std::string name;  // the real name
+    size_t folder = 0;
     FileIdentity identity;
     mode_t mode = 0;
   };
 
-  // The regular file of the current directory whose name equals `name` but for case (name is a
-  // plain name: no path, no device); false when there is none.
+  // The current directory: its folders in lookup order, the first the one written.
+  FileCache() : FileCache(std::vector<std::string>{"."}) {}
+  explicit FileCache(std::vector<std::string> folders);
+  const std::vector<std::string>& Folders() const { return folderPaths_; }
+
+  // The regular file of the first folder that has one whose name equals `name` but for case
+  // (name is a plain name: no path, no device); false when no folder has one.
   bool Find(std::string_view name, Found& found);
+  // A found file of a later folder copied into the first one under its real name, whole or not
+  // at all (a write); found then names the copy. False when the copy cannot be made.
+  bool CopyUp(Found& found);
   // The bytes of the found file; null when it cannot be read.
   std::shared_ptr<FileContents> Contents(const Found& found);
   // Whether the system lets the found file be written; asked once for each state of the file.
@@ -70,15 +80,22 @@ class FileCache {
     std::map<std::string, std::string> byLowerName;  // the first real name in name order
   };
 
-  bool FindName(std::string_view name, bool relist, std::string& found);
-  void ListDirectory(const FileIdentity& id);
+  struct Folder {
+    std::string path;
+    Listing listing;
+  };
+
+  static bool FindName(Folder& folder, std::string_view name, bool relist, std::string& found);
+  static bool FindIn(Folder& folder, std::string_view name, Found& found);
+  static void ListDirectory(Folder& folder, const FileIdentity& id);
 
   struct Answer {
     uint64_t moment = 0;
     Found found;
   };
 
-  Listing listing_;
+  std::vector<std::string> folderPaths_;
+  std::vector<Folder> folders_;
   std::map<std::string, std::shared_ptr<FileContents>> contents_;
   // The last answer for each name as the program spelt it, good while moment_ is the same.
   std::map<std::string, Answer, std::less<>> answers_;

@@ -1,5 +1,6 @@
-// DOS file handles over the current directory. Names are looked up without regard to case and
-// name only regular files there: no path, no device. What is read is kept in the file cache.
+// DOS file handles over the current directory, a lookup over folders. Names are looked up without
+// regard to case and name only regular files there: no path, no device. What is read is kept in
+// the file cache.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -46,7 +47,13 @@ Descriptor::~Descriptor() {
 void CloseAllFiles() {
   Machine& m = State();
   m.openFiles.clear();
-  m.fileCache = FileCache{};
+  m.fileCache = FileCache{m.fileCache.Folders()};
+}
+
+void SetCurrentDirectory(std::vector<std::string> folders) {
+  Machine& m = State();
+  m.openFiles.clear();
+  m.fileCache = FileCache{std::move(folders)};
 }
 
 uint16_t FileOpen(std::string_view name, bool forWriting, int& handle) {
@@ -55,6 +62,8 @@ uint16_t FileOpen(std::string_view name, bool forWriting, int& handle) {
   FileCache::Found found;
   if (!m.fileCache.Find(name, found)) return kNotFound;
   if (m.openFiles.size() >= kMaxOpen) return kTooManyFiles;
+  // Only the first folder is ever written: a file below it is written as its own copy there.
+  if (forWriting && found.folder != 0 && !m.fileCache.CopyUp(found)) return kAccessDenied;
   auto contents = m.fileCache.Contents(found);
   if (!contents) return kAccessDenied;
   // The read-only attribute: a file nobody may write is denied to a write open, root or not.

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -93,6 +94,12 @@ void MouseInterrupt(Regs& r, MouseHandler handler = nullptr);
 // screen scrolls at the bottom; everything written also goes to the host's standard output.
 void ConsoleWrite(std::string_view bytes);
 void ConsoleClear();
+
+// The current directory, set by the host after Boot (which makes it ".", the process's own): the
+// folders names are looked up in, in this order. The first is the one written: a file opened for
+// writing that lies only in a later folder is first copied into it, so the later ones are only
+// read. Every file is closed.
+void SetCurrentDirectory(std::vector<std::string> folders);
 
 // DOS files. Names are looked up in the current directory without regard to case, regular
 // files only. Each returns a DOS error code (0 on success).

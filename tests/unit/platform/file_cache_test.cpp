@@ -47,9 +47,9 @@ TEST_F(FileCacheTest, FindsRegularFilesByNameWithoutRegardToCase) {
   std::filesystem::create_directory("dir.dat");
   pc::FileCache::Found found;
   ASSERT_TRUE(cache.Find("TROMPE.pal", found));
-  EXPECT_EQ(found.path, "Trompe.pal");
+  EXPECT_EQ(found.name, "Trompe.pal");
   ASSERT_TRUE(cache.Find("b.dat", found));
-  EXPECT_EQ(found.path, "B.dat") << "the first real name in name order";
+  EXPECT_EQ(found.name, "B.dat") << "the first real name in name order";
   EXPECT_FALSE(cache.Find("dir.dat", found));
   EXPECT_FALSE(cache.Find("missing.pal", found));
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <set>
 
 #include "machine_fixture.h"
 #include "platform/pc/machine.h"
@@ -246,6 +247,48 @@ TEST_F(PcTest, ReadOnlyFileIsDeniedToAWriteOpen) {
   int h = -1;
   EXPECT_EQ(pc::FileOpen("records.dat", true, h), 5);
   EXPECT_EQ(pc::FileOpen("records.dat", false, h), 0);
+}
+
+// The player's folder over a read-only installed one: names are found in the first folder that
+// has them, whatever the case; a write open of a file found only below writes a copy made in the
+// first folder, and the one below is never written, even when it is read-only itself.
+TEST_F(PcTest, CurrentDirectoryLooksUpFoldersInTurnAndWritesOnlyTheFirst) {
+  std::filesystem::create_directories("player");
+  std::filesystem::create_directories("installed");
+  WriteFile("installed/RECORDS.DAT", "abc");
+  WriteFile("installed/fases.txt", "below");
+  WriteFile("player/Fases.TXT", "above");
+  ::chmod("installed/RECORDS.DAT", 0444);
+  ::chmod("installed", 0555);
+  pc::SetCurrentDirectory({"player", "installed"});
+
+  EXPECT_EQ(ReadAll("fases.txt"), "above");
+  EXPECT_EQ(ReadAll("records.dat"), "abc");
+  EXPECT_FALSE(std::filesystem::exists("player/RECORDS.DAT"));
+  int h = -1;
+  ASSERT_EQ(pc::FileOpen("records.dat", true, h), 0);
+  uint32_t put = 0;
+  ASSERT_EQ(pc::FileSeek(h, 1), 0);
+  ASSERT_EQ(pc::FileWrite(h, "Q", 1, put), 0);
+  pc::FileClose(h);
+  EXPECT_EQ(ReadAll("records.dat"), "aQc");
+  EXPECT_EQ(ReadFile("player/RECORDS.DAT"), (std::vector<uint8_t>{'a', 'Q', 'c'}));
+  EXPECT_EQ(ReadFile("installed/RECORDS.DAT"), (std::vector<uint8_t>{'a', 'b', 'c'}));
+  // The copy is the player's own: it is written in place from now on.
+  ASSERT_EQ(pc::FileOpen("records.dat", true, h), 0);
+  pc::FileClose(h);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("player")) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"Fases.TXT", "RECORDS.DAT"}));
+
+  // A first folder that cannot take the copy denies the write open; the files stay readable.
+  pc::SetCurrentDirectory({"gone", "installed"});
+  EXPECT_EQ(pc::FileOpen("records.dat", true, h), 5);
+  EXPECT_EQ(ReadAll("records.dat"), "abc");
+  EXPECT_EQ(pc::FileOpen("none.dat", false, h), 2);
+  ::chmod("installed", 0755);
 }
 
 TEST_F(PcTest, HeapKeepsItsLimitAndTheSizeOfEveryBlock) {
