@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data_files.h"
 #include "frontend/pages.h"
 #include "graphics/screenbuffer.h"
 #include "machine_fixture.h"
@@ -15,7 +16,10 @@
 
 namespace {
 
+using testing_support::kFont1Record;
+using testing_support::kFont3Record;
 using testing_support::MachineTest;
+using testing_support::NumberedFontFile;
 
 struct Line {
   int x, y, advance;
@@ -32,18 +36,8 @@ class PagesTest : public MachineTest {
   void SetUp() override {
     MachineTest::SetUp();
     // Font 1 and font 3 glyphs in different colours, so the font of each line shows.
-    WriteFont("fuentep.fnt", 212, 100);
-    WriteFont("fuentemp.fnt", 44, 0);
-  }
-
-  static void WriteFont(const std::string& name, size_t recordSize, int colourBase) {
-    std::vector<uint8_t> bytes(39 * recordSize, 0);
-    for (size_t n = 0; n < 39; ++n) {
-      bytes[n * recordSize] = 1;
-      bytes[n * recordSize + 1] = 1;
-      bytes[n * recordSize + 2] = static_cast<uint8_t>(colourBase + static_cast<int>(n) + 1);
-    }
-    WriteFile(name, bytes);
+    WriteFile("fuentep.fnt", NumberedFontFile(kFont1Record, 101));
+    WriteFile("fuentemp.fnt", NumberedFontFile(kFont3Record, 1));
   }
 
   // Every run of glyph pixels on a row, read back as a line of text.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data_files.h"
 #include "frontend/config.h"
 #include "frontend/credits.h"
 #include "frontend/info.h"
@@ -17,7 +18,13 @@
 
 namespace {
 
+using testing_support::FontFile;
+using testing_support::kFont1Record;
+using testing_support::kFont3Record;
 using testing_support::MachineTest;
+using testing_support::PaletteFile;
+using testing_support::PictureFile;
+using testing_support::PixelSprite;
 
 constexpr uint8_t kMenuColour = 1, kCreditsColour = 2, kConfigColour = 3, kFondoColour = 4;
 
@@ -29,30 +36,17 @@ class ScreensTest : public MachineTest {
     SetGraphicsMode();  // as start-up leaves it
     // A screen that never returns fails its test instead of hanging it.
     host.At(600'000, [] { throw pc::Fault{"the screen never returned"}; });
-    Picture("menus.dib", kMenuColour);
-    Picture("creditos.dib", kCreditsColour);
-    Picture("config.dib", kConfigColour);
-    Picture("fondo.dib", kFondoColour);
+    WriteFile("menus.dib", PictureFile(kMenuColour));
+    WriteFile("creditos.dib", PictureFile(kCreditsColour));
+    WriteFile("config.dib", PictureFile(kConfigColour));
+    WriteFile("fondo.dib", PictureFile(kFondoColour));
     for (const char* name : {"menus.pal", "creditos.pal", "trompe.pal"}) {
-      WriteFile(name, std::vector<uint8_t>(768, 40));
+      WriteFile(name, PaletteFile(40));
     }
-    WriteFile("S_Barra.spr", std::vector<uint8_t>{1, 1, 9});
-    WriteFile("S_Number.spr", std::vector<uint8_t>{1, 1, 7});
-    Font("fuentep.fnt", 212);
-    Font("fuentemp.fnt", 44);
-  }
-
-  static void Picture(const std::string& name, uint8_t colour) {
-    WriteFile(name, std::vector<uint8_t>(64000, colour));
-  }
-  static void Font(const std::string& name, size_t recordSize) {
-    std::vector<uint8_t> bytes(39 * recordSize, 0);
-    for (size_t n = 0; n < 39; ++n) {
-      bytes[n * recordSize] = 1;
-      bytes[n * recordSize + 1] = 1;
-      bytes[n * recordSize + 2] = 50;
-    }
-    WriteFile(name, bytes);
+    WriteFile("S_Barra.spr", PixelSprite(9));
+    WriteFile("S_Number.spr", PixelSprite(7));
+    WriteFile("fuentep.fnt", FontFile(kFont1Record, 50));
+    WriteFile("fuentemp.fnt", FontFile(kFont3Record, 50));
   }
 
   // A click as the driver reports it: a movement, a press and a release at (x, y).

@@ -5,13 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "data_files.h"
 #include "game/play.h"
 #include "machine_fixture.h"
 #include "platform/pc/pc.h"
 
 namespace {
 
+using testing_support::FontFile;
+using testing_support::kFont1Record;
+using testing_support::kFont3Record;
 using testing_support::MachineTest;
+using testing_support::PaletteFile;
+using testing_support::PictureFile;
+using testing_support::PixelSprite;
+using testing_support::RecordFile;
 
 TEST(SpeedSettings, DelayAndIncrementBySpeed) {
   const struct {
@@ -31,7 +39,7 @@ class PlayGameTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    const std::vector<uint8_t> pixel = {1, 1, 9};
+    const std::vector<uint8_t> pixel = PixelSprite(9);
     for (int n = 1; n <= 15; ++n) {
       std::string name = "L";
       name += std::to_string(n);
@@ -43,31 +51,13 @@ class PlayGameTest : public MachineTest {
                              "Pala.spr", "GameOver.spr", "Feliz.spr"}) {
       WriteFile(name, pixel);
     }
-    WriteFile("juego.dib", std::vector<uint8_t>(64000, 4));
-    WriteFile("record.dib", std::vector<uint8_t>(64000, 5));
-    WriteFile("trompe.pal", std::vector<uint8_t>(768, 40));
-    for (const auto& [name, size] : {std::pair{"fuentep.fnt", 212}, {"fuentemp.fnt", 44}}) {
-      std::vector<uint8_t> font(39 * static_cast<size_t>(size), 0);
-      for (size_t n = 0; n < 39; ++n) {
-        font[n * static_cast<size_t>(size)] = 1;
-        font[n * static_cast<size_t>(size) + 1] = 1;
-      }
-      WriteFile(name, font);
-    }
+    WriteFile("juego.dib", PictureFile(4));
+    WriteFile("record.dib", PictureFile(5));
+    WriteFile("trompe.pal", PaletteFile(40));
+    WriteFile("fuentep.fnt", FontFile(kFont1Record, 0));
+    WriteFile("fuentemp.fnt", FontFile(kFont3Record, 0));
     WriteFile("fases.txt", "01\r\nUNO\r\nRRRR\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nEN\r\n");
-    records = {};
-    for (const int score : {500, 400, 300, 200, 100}) {
-      const std::vector<uint8_t> entry = {3,
-                                          'A',
-                                          'B',
-                                          'C',
-                                          0,
-                                          0,
-                                          0,
-                                          static_cast<uint8_t>(score & 0xFF),
-                                          static_cast<uint8_t>(score >> 8)};
-      records.insert(records.end(), entry.begin(), entry.end());
-    }
+    records = RecordFile({{"ABC", 500}, {"ABC", 400}, {"ABC", 300}, {"ABC", 200}, {"ABC", 100}});
     WriteFile("records.dat", records);
   }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "data_files.h"
 #include "graphics/video.h"
 #include "input/mouse.h"
 #include "machine_fixture.h"
@@ -14,7 +15,13 @@
 
 namespace {
 
+using testing_support::FontFile;
+using testing_support::kFont1Record;
+using testing_support::kFont3Record;
 using testing_support::MachineTest;
+using testing_support::PaletteFile;
+using testing_support::PictureFile;
+using testing_support::PixelSprite;
 
 constexpr uint8_t kMenu = 1, kCredits = 2, kConfig = 3, kFondo = 4;
 constexpr uint8_t kFull = 40;  // every fixture palette: all 768 values
@@ -123,25 +130,18 @@ class ChainTest : public MachineTest {
   void SetUp() override {
     MachineTest::SetUp();
     MouseState = {};
-    WriteFile("menus.dib", std::vector<uint8_t>(64000, kMenu));
-    WriteFile("creditos.dib", std::vector<uint8_t>(64000, kCredits));
-    WriteFile("config.dib", std::vector<uint8_t>(64000, kConfig));
-    WriteFile("fondo.dib", std::vector<uint8_t>(64000, kFondo));
+    WriteFile("menus.dib", PictureFile(kMenu));
+    WriteFile("creditos.dib", PictureFile(kCredits));
+    WriteFile("config.dib", PictureFile(kConfig));
+    WriteFile("fondo.dib", PictureFile(kFondo));
     for (const char* name : {"menus.pal", "creditos.pal", "trompe.pal"}) {
-      WriteFile(name, std::vector<uint8_t>(768, kFull));
+      WriteFile(name, PaletteFile(kFull));
     }
-    WriteFile("S_Barra.spr", std::vector<uint8_t>{1, 1, 9});
-    WriteFile("S_Number.spr", std::vector<uint8_t>{1, 1, 7});
+    WriteFile("S_Barra.spr", PixelSprite(9));
+    WriteFile("S_Number.spr", PixelSprite(7));
     // One-pixel glyphs: the pages draw quickly but through the real font files.
-    for (const auto& [name, record] : {std::pair{"fuentep.fnt", 212}, {"fuentemp.fnt", 44}}) {
-      std::vector<uint8_t> font(39 * static_cast<size_t>(record), 0);
-      for (size_t n = 0; n < 39; ++n) {
-        font[n * static_cast<size_t>(record)] = 1;
-        font[n * static_cast<size_t>(record) + 1] = 1;
-        font[n * static_cast<size_t>(record) + 2] = 50;
-      }
-      WriteFile(name, font);
-    }
+    WriteFile("fuentep.fnt", FontFile(kFont1Record, 50));
+    WriteFile("fuentemp.fnt", FontFile(kFont3Record, 50));
     SetGraphicsMode();
   }
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "data_files.h"
 #include "graphics/screenbuffer.h"
 #include "graphics/video.h"
 #include "machine_fixture.h"
@@ -14,15 +15,17 @@
 namespace {
 
 using testing_support::MachineTest;
+using testing_support::PaletteFile;
+using testing_support::PictureFile;
 
 class IntroTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    WriteFile("logotipo.dib", std::vector<uint8_t>(64000, 1));
-    WriteFile("logotipo.pal", std::vector<uint8_t>(768, 20));
-    WriteFile("presenta.dib", std::vector<uint8_t>(64000, 2));
-    WriteFile("presenta.pal", std::vector<uint8_t>(768, 30));
+    WriteFile("logotipo.dib", PictureFile(1));
+    WriteFile("logotipo.pal", PaletteFile(20));
+    WriteFile("presenta.dib", PictureFile(2));
+    WriteFile("presenta.pal", PaletteFile(30));
     SetGraphicsMode();
     host.At(600'000, [] { throw pc::Fault{"the intro never ended"}; });
   }

@@ -6,32 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "data_files.h"
 #include "machine_fixture.h"
 #include "platform/pc/pc.h"
 #include "scores/highscores.h"
 
 namespace {
 
+using testing_support::kFont1Record;
 using testing_support::MachineTest;
+using testing_support::NumberedFontFile;
+using testing_support::PaletteFile;
+using testing_support::PictureFile;
+using testing_support::RecordFile;
 
-struct Record {
-  std::string name;
-  int score;
-};
-
-std::vector<uint8_t> Records(const std::vector<Record>& records) {
-  std::vector<uint8_t> bytes;
-  for (const Record& r : records) {
-    std::vector<uint8_t> entry(9, 0);
-    entry[0] = static_cast<uint8_t>(r.name.size());
-    for (size_t k = 0; k < r.name.size() && k < 6; ++k)
-      entry[1 + k] = static_cast<uint8_t>(r.name[k]);
-    entry[7] = static_cast<uint8_t>(r.score & 0xFF);
-    entry[8] = static_cast<uint8_t>((r.score >> 8) & 0xFF);
-    bytes.insert(bytes.end(), entry.begin(), entry.end());
-  }
-  return bytes;
-}
+using testing_support::Record;
 
 const std::vector<Record> kFive = {
     {"UNO", 100}, {"DOS", 90}, {"TRES", 80}, {"CUATRO", 70}, {"CINCO", 60}};
@@ -40,16 +29,10 @@ class HighScoreTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    WriteFile("record.dib", std::vector<uint8_t>(64000, 200));
-    WriteFile("trompe.pal", std::vector<uint8_t>(768, 40));
+    WriteFile("record.dib", PictureFile(200));
+    WriteFile("trompe.pal", PaletteFile(40));
     // Glyph n of font 1: a 1 x 1 sprite of colour n + 1.
-    std::vector<uint8_t> font(39 * 212, 0);
-    for (size_t n = 0; n < 39; ++n) {
-      font[n * 212] = 1;
-      font[n * 212 + 1] = 1;
-      font[n * 212 + 2] = static_cast<uint8_t>(n + 1);
-    }
-    WriteFile("fuentep.fnt", font);
+    WriteFile("fuentep.fnt", NumberedFontFile(kFont1Record, 1));
   }
 
   // Keys one after another from 1 s on, when the table has faded in; the last one comes 3 s
@@ -87,10 +70,10 @@ TEST_F(HighScoreTest, QualifyingScoresGoAboveEqualOnesAndDropTheLast) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.score);
-    WriteFile("records.dat", Records(kFive));
+    WriteFile("records.dat", RecordFile(kFive));
     Keys(Typed("ab\r"));
     HighScoreScreen(c.score);
-    EXPECT_EQ(ReadFile("records.dat"), Records(c.after.empty() ? kFive : c.after));
+    EXPECT_EQ(ReadFile("records.dat"), RecordFile(c.after.empty() ? kFive : c.after));
     if (c.row != 0) {
       EXPECT_EQ(ShownAt(78, c.row), 11) << "the name typed in its row";
     }
@@ -101,7 +84,7 @@ TEST_F(HighScoreTest, QualifyingScoresGoAboveEqualOnesAndDropTheLast) {
 }
 
 TEST_F(HighScoreTest, TheTableShowsNamesDotsAndScoresInTheirRows) {
-  WriteFile("records.dat", Records({{"Z", 100}, {"", 90}, {"A", 80}, {"B", -7}, {"C", 0}}));
+  WriteFile("records.dat", RecordFile({{"Z", 100}, {"", 90}, {"A", 80}, {"B", -7}, {"C", 0}}));
   Keys({});
   HighScoreScreen(-100);
   const uint8_t z = 36, a = 11, dot = 38, one = 2, minus = 37, nine = 10, zero = 1;
@@ -130,18 +113,18 @@ TEST_F(HighScoreTest, EveryKeyCountsInTheName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFile("records.dat", Records(kFive));
+    WriteFile("records.dat", RecordFile(kFive));
     Keys(c.keys);
     HighScoreScreen(1000);
     std::vector<Record> after = kFive;
     after.insert(after.begin(), {c.name, 1000});
     after.pop_back();
-    EXPECT_EQ(ReadFile("records.dat"), Records(after));
+    EXPECT_EQ(ReadFile("records.dat"), RecordFile(after));
   }
 }
 
 TEST_F(HighScoreTest, AnExtendedSixthKeyLeavesItsScanCodeForTheLastWait) {
-  WriteFile("records.dat", Records(kFive));
+  WriteFile("records.dat", RecordFile(kFive));
   // Five letters and an arrow: its 0 ends the name, its scan code ends the final wait at once.
   std::vector<pc::Keystroke> keys = Typed("abcde");
   keys.push_back({0, 0x4D});
@@ -157,7 +140,7 @@ TEST_F(HighScoreTest, AnExtendedSixthKeyLeavesItsScanCodeForTheLastWait) {
 }
 
 TEST_F(HighScoreTest, KeysDuringThePauseAreDropped) {
-  WriteFile("records.dat", Records(kFive));
+  WriteFile("records.dat", RecordFile(kFive));
   // The table is up after its fade-in, at about 0.46 s; the pause runs to about 1.46 s.
   host.At(1000, [] { pc::PushKeystroke('x', 0); });
   host.At(6000, [] { pc::PushKeystroke(' ', 0x39); });
@@ -168,16 +151,16 @@ TEST_F(HighScoreTest, KeysDuringThePauseAreDropped) {
 TEST_F(HighScoreTest, MoreThanFiveRecordsShiftOverTheWholeFile) {
   const std::vector<Record> seven = {{"A", 100}, {"B", 90}, {"C", 80}, {"D", 70},
                                      {"E", 60},  {"F", 50}, {"G", 40}};
-  WriteFile("records.dat", Records(seven));
+  WriteFile("records.dat", RecordFile(seven));
   Keys(Typed("\r"));
   HighScoreScreen(75);
   EXPECT_EQ(
       ReadFile("records.dat"),
-      Records({{"A", 100}, {"B", 90}, {"C", 80}, {"\r", 75}, {"D", 70}, {"E", 60}, {"F", 50}}));
+      RecordFile({{"A", 100}, {"B", 90}, {"C", 80}, {"\r", 75}, {"D", 70}, {"E", 60}, {"F", 50}}));
 }
 
 TEST_F(HighScoreTest, ANameLengthAboveSixShowsSixCharacters) {
-  auto bytes = Records(kFive);
+  auto bytes = RecordFile(kFive);
   bytes[9 * 2] = 200;  // TRES, length 200
   WriteFile("records.dat", bytes);
   Keys({});
@@ -188,9 +171,9 @@ TEST_F(HighScoreTest, ANameLengthAboveSixShowsSixCharacters) {
 }
 
 TEST_F(HighScoreTest, FileFaultsEndTheProgram) {
-  WriteFile("records.dat", Records({{"A", 9}, {"B", 8}, {"C", 7}}));
+  WriteFile("records.dat", RecordFile({{"A", 9}, {"B", 8}, {"C", 7}}));
   EXPECT_EQ(EndCode([] { HighScoreScreen(0); }), 100);
-  WriteFile("records.dat", Records(kFive));
+  WriteFile("records.dat", RecordFile(kFive));
   std::filesystem::permissions("records.dat", std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   std::filesystem::permissions(
