@@ -304,6 +304,14 @@ bool ParseKey(std::string_view word, pc::Keystroke& key) {
 
 namespace {
 
+// What tells two names of one file apart from two files: its path with every link followed, or
+// the name itself where that cannot be had.
+std::filesystem::path Identity(const std::filesystem::path& path) {
+  std::error_code failed;
+  std::filesystem::path identity = std::filesystem::weakly_canonical(path, failed);
+  return failed ? path : identity;
+}
+
 // The script text read from script, named file in reports (empty: the script itself); open
 // holds the files being included, to find a loop.
 bool ParseFile(std::string_view text, const std::string& file, const std::filesystem::path& script,
@@ -324,8 +332,7 @@ bool ParseFile(std::string_view text, const std::string& file, const std::filesy
       }
       const std::filesystem::path path =
           (script.parent_path() / std::string(words[1])).lexically_normal();
-      std::error_code ignored;
-      const std::filesystem::path identity = std::filesystem::weakly_canonical(path, ignored);
+      const std::filesystem::path identity = Identity(path);
       if (std::find(open.begin(), open.end(), identity) != open.end()) {
         error = {file, number, "include loop: " + path.string() + " is already being included"};
         return false;
@@ -360,10 +367,7 @@ bool ParseScript(std::string_view text, std::vector<Command>& commands, ScriptEr
                  const std::filesystem::path& script) {
   commands.clear();
   std::vector<std::filesystem::path> open;
-  if (!script.empty()) {
-    std::error_code ignored;
-    open.push_back(std::filesystem::weakly_canonical(script, ignored));
-  }
+  if (!script.empty()) open.push_back(Identity(script));
   return ParseFile(text, {}, script, open, commands, error);
 }
 
