@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/wall.h"
 #include "graphics/palette.h"
 #include "graphics/pictures.h"
 #include "graphics/sprites.h"
@@ -24,25 +25,14 @@ constexpr uint8_t kHeldBallY = 163;
 
 constexpr uint8_t kKeyEsc = 27, kKeySpace = 32, kKeyAltA = 30, kKeyAltP = 25;
 
-// The brick sprites in the order they are loaded; kBrickCodes names the code each one draws.
-constexpr const char* kBrickFiles[8] = {"Azul.spr",  "Azul2.spr", "Amarillo.spr", "Violeta.spr",
-                                        "Negro.spr", "Gris.spr",  "Verde.spr",    "Rojo.spr"};
 // The panel's animation, fifteen frames that loop.
 constexpr const char* kAnimationFiles[15] = {"L1.spr",  "L2.spr",  "L3.spr",  "L4.spr",  "L5.spr",
                                              "L6.spr",  "L7.spr",  "L8.spr",  "L9.spr",  "L10.spr",
                                              "L11.spr", "L12.spr", "L13.spr", "L14.spr", "L15.spr"};
-constexpr char kBrickCodes[8] = {'A', 'C', 'M', 'I', 'N', 'G', 'V', 'R'};
-
-const Sprite* BrickSprite(const GameState& game, char code) {
-  for (size_t i = 0; i < 8; ++i) {
-    if (kBrickCodes[i] == code) return game.bricks[i];
-  }
-  return game.bricks[0];
-}
 
 void LoadGameFiles(GameState& game) {
   for (size_t i = 0; i < 15; ++i) LoadSprite(kAnimationFiles[i], 0, game.animation[i]);
-  for (size_t i = 0; i < 8; ++i) LoadSprite(kBrickFiles[i], 0, game.bricks[i]);
+  LoadBrickSprites(game.bricks);
   LoadSprite("Bola.spr", 0, game.ballSprite);
   LoadSprite("Vidas.spr", 0, game.lifeSprite);
   LoadSprite("Pala.spr", 0, game.paddleSprite);
@@ -54,7 +44,7 @@ void LoadGameFiles(GameState& game) {
 void ReleaseGameFiles(GameState& game) {
   FreeImage(game.backBuffer);
   FreeImage(game.playfield);
-  for (Sprite* brick : game.bricks) FreeSprite(brick);
+  FreeBrickSprites(game.bricks);
   FreeSprite(game.ballSprite);
   FreeSprite(game.lifeSprite);
   FreeSprite(game.paddleSprite);
@@ -104,20 +94,6 @@ uint8_t PaddlePosition(const GameState& game) {
   }
   // screen x / 2.5, rounded: no halves occur for a whole screen x.
   return static_cast<uint8_t>((4 * MouseState.screenX + 5) / 10 + kPaddleMinX);
-}
-
-uint8_t DrawWall(GameState& game) {
-  uint8_t live = 0;
-  for (uint8_t column = 1; column <= 10; ++column) {
-    for (uint8_t row = 1; row <= 8; ++row) {
-      const BrickCell& cell = game.grid.At(column, row);
-      if (cell.alive != 1) continue;
-      ++live;
-      DrawSprite(static_cast<int16_t>(16 * column + 2), static_cast<int16_t>(8 * row + 12),
-                 BrickSprite(game, cell.code), game.backBuffer);
-    }
-  }
-  return live;
 }
 
 void HandleKey(GameState& game, uint8_t code) {
@@ -180,9 +156,8 @@ void RunFrame(GameState& game) {
   // No placement comes first: a ball lost last frame flies off from where it fell.
   if (MouseState.rightButton == 1 && game.ballHeld) LaunchBall(game);
   CopyBuffer(game.playfield, game.backBuffer);
-  if (DrawWall(game) == 0) game.levelCleared = true;
-  DrawText(game.levelName.View(), 216, 166, 3, game.backBuffer);
-  DrawText(game.levelNumber.View(), 242, 113, 1, game.backBuffer);
+  if (DrawWall(game.grid, game.bricks, game.backBuffer) == 0) game.levelCleared = true;
+  DrawLevelTexts(game.levelNumber.View(), game.levelName.View(), game.backBuffer);
   // The letter of an earlier frame's hit: this frame's ball step comes later.
   if (game.debugOverlay) DrawText({&game.sideLetter, 1}, 2, 2, 1, game.backBuffer);
   DrawSprite(game.paddleX, kPaddleY, game.paddleSprite, game.backBuffer);

@@ -6,6 +6,7 @@
 
 #include "game/ball.h"
 #include "game/levels.h"
+#include "game/wall.h"
 #include "graphics/screenbuffer.h"
 #include "platform/files.h"
 #include "platform/shortstring.h"
@@ -42,7 +43,7 @@ struct GameState {
   ScreenBuffer* playfield;
   TextFile levelFile;
   Sprite* animation[15];
-  Sprite* bricks[8];  // in the order of kBrickCodes in play.cpp
+  Sprite* bricks[kBrickKinds];
   Sprite* ballSprite;
   Sprite* lifeSprite;
   Sprite* paddleSprite;
