@@ -25,11 +25,6 @@ constexpr const char* kPointer[kPointerHeight] = {
     "X#X.X##X...", "XX..X##X...", ".....X##X..", ".....X##X..", "......XX...",
 };
 
-// A DAC component holds 6 bits.
-uint8_t Expand(uint8_t v) {
-  return static_cast<uint8_t>((v * 255 + 31) / 63);
-}
-
 void Put(Image& image, int x, int y, const uint8_t rgb[3]) {
   const size_t at =
       (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3;
@@ -49,7 +44,7 @@ Image Blank(int width, int height) {
 Image Frame(const pc::DisplayView& view) {
   // The 256 colours once, then one look-up a pixel.
   uint8_t colours[pc::kDacBytes];
-  for (int k = 0; k < pc::kDacBytes; ++k) colours[k] = Expand(view.dac[k]);
+  for (int k = 0; k < pc::kDacBytes; ++k) colours[k] = ExpandDac(view.dac[k]);
   Image image = Blank(pc::kScreenWidth, pc::kScreenHeight);
   uint8_t* out = image.rgb.data();
   for (int i = 0; i < pc::kVideoBytes; ++i) {
@@ -94,6 +89,10 @@ void DrawPointer(Image& image, const pc::DisplayView& view, int scale) {
 }
 
 }  // namespace
+
+uint8_t ExpandDac(uint8_t v) {
+  return static_cast<uint8_t>((v * 255 + 31) / 63);
+}
 
 Image CaptureDisplay(const pc::DisplayView& view, bool withPointer) {
   const bool graphics = view.mode == pc::kGraphicsMode;

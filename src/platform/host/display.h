@@ -17,6 +17,10 @@ struct Image {
   std::vector<uint8_t> rgb;  // width * height * 3 bytes, top row first
 };
 
+// A 6-bit DAC component as an 8-bit colour value. Also used by trompelino-tool for the colours of
+// the pictures it exports.
+uint8_t ExpandDac(uint8_t v);
+
 // Called by the window host when it redraws and by the script runner's `shot`.
 Image CaptureDisplay(const pc::DisplayView& view, bool withPointer = true);
 // False when the file cannot be written.

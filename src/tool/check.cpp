@@ -1,0 +1,324 @@
+#include "tool/check.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "graphics/pictures.h"
+#include "text/text.h"
+#include "tool/catalogue.h"
+#include "tool/level_reading.h"
+
+namespace fs = std::filesystem;
+
+namespace tool {
+namespace {
+
+constexpr size_t kPictureBytes = 64000, kPaletteBytes = 768, kRecordBytes = 9, kRecords = 5;
+// The panel draws the level's name from x 216 in the small font, 7 pixels a character, and the
+// number from x 242 in font 1.
+constexpr int kNameX = 216, kNameAdvance = 7;
+
+std::string Size(int w, int h) {
+  return std::to_string(w) + " x " + std::to_string(h);
+}
+
+class Checker {
+ public:
+  Checker(const Folders& folders, const Folders& shown) : folders_(folders), shown_(shown) {}
+
+  void Run() {
+    for (const DataFileInfo& f : DataFiles()) {
+      file_ = &f;
+      path_ = Where(f.name);
+      std::vector<uint8_t> bytes;
+      if (!ReadWholeFile(f.name, bytes)) {
+        if (f.opened)
+          Report(0, true,
+                 std::string("missing; ") + "the game reads it for " + std::string(f.shownBy));
+        continue;
+      }
+      broken_ = false;
+      switch (f.kind) {
+        case Kind::Picture:
+          Length(bytes, kPictureBytes, "a picture is 64000 bytes, 320 x 200 pixels");
+          break;
+        case Kind::Palette:
+          CheckPalette(bytes);
+          break;
+        case Kind::Sprite:
+          CheckSprite(bytes);
+          break;
+        case Kind::Font:
+          CheckFont(bytes);
+          break;
+        case Kind::Levels:
+          levelPath_ = path_;
+          break;
+        case Kind::Records:
+          CheckRecords(bytes);
+          break;
+      }
+      if (f.name == "fuentemp.fnt" && !broken_) smallFont_ = true;
+    }
+    if (!levelPath_.empty()) {
+      path_ = levelPath_;
+      file_ = FindDataFile("fases.txt");
+      CheckLevels(ReadLevelFile());
+    }
+  }
+
+  std::vector<Problem> problems;
+
+ private:
+  // The path of a data file in the first folder that has it, or in the first folder.
+  std::string Where(std::string_view name) const {
+    for (size_t i = 0; i < folders_.size(); ++i) {
+      if (const std::string found = FindInFolder(folders_[i], name); !found.empty()) {
+        return (shown_[i] / found).string();
+      }
+    }
+    return (shown_.front() / name).string();
+  }
+
+  void Report(int line, bool error, const std::string& message) {
+    // A file no screen opens cannot stop the game.
+    error = error && file_->opened;
+    broken_ = broken_ || error;
+    problems.push_back({path_, line, error, message});
+  }
+
+  void Length(const std::vector<uint8_t>& bytes, size_t wanted, const std::string& what) {
+    if (bytes.size() < wanted) {
+      Report(0, true, "holds " + std::to_string(bytes.size()) + " bytes; " + what);
+    } else if (bytes.size() > wanted) {
+      Report(0, false,
+             "the " + std::to_string(bytes.size() - wanted) + " bytes after the first " +
+                 std::to_string(wanted) + " are never read");
+    }
+  }
+
+  void CheckPalette(const std::vector<uint8_t>& bytes) {
+    Length(bytes, kPaletteBytes, "a palette is 768 bytes, 256 colours of red, green and blue");
+    for (size_t k = 0; k < std::min(bytes.size(), kPaletteBytes); ++k) {
+      if (bytes[k] > 63) {
+        Report(
+            0, false,
+            "colour " + std::to_string(k / 3) + " holds a value above 63; the DAC takes 0 to 63");
+        return;
+      }
+    }
+  }
+
+  // A sprite record at offset: its size, or false when it is broken.
+  bool SpriteRecord(const std::vector<uint8_t>& bytes, size_t offset, const std::string& what,
+                    int& w, int& h) {
+    if (bytes.size() < offset + 2) {
+      Report(0, true, what + " is missing: the file ends at byte " + std::to_string(bytes.size()));
+      return false;
+    }
+    w = bytes[offset];
+    h = bytes[offset + 1];
+    if (w == 0 || h == 0) {
+      Report(0, true, what + " is " + Size(w, h) + "; a sprite is 1 to 255 pixels wide and high");
+      return false;
+    }
+    if (bytes.size() < offset + 2 + static_cast<size_t>(w * h)) {
+      Report(0, true,
+             what + " of " + Size(w, h) + " needs " + std::to_string(w * h + 2) +
+                 " bytes, and the file holds " + std::to_string(bytes.size() - offset));
+      return false;
+    }
+    return true;
+  }
+
+  void CheckSprite(const std::vector<uint8_t>& bytes) {
+    int w = 0, h = 0;
+    if (!SpriteRecord(bytes, 0, "the sprite", w, h)) return;
+    const auto wanted = static_cast<size_t>(w * h + 2);
+    if (bytes.size() > wanted) {
+      Report(0, false,
+             "the " + std::to_string(bytes.size() - wanted) +
+                 " bytes after the sprite are never read");
+    }
+    if (file_->exact && (w != file_->width || h != file_->height)) {
+      Report(0, true,
+             "is " + Size(w, h) + "; the game's positions assume " +
+                 Size(file_->width, file_->height));
+    } else if (w > file_->width || h > file_->height) {
+      Report(0, true,
+             "is " + Size(w, h) + "; where the game draws it, " +
+                 Size(file_->width, file_->height) + " is the most that fits");
+    }
+  }
+
+  void CheckFont(const std::vector<uint8_t>& bytes) {
+    for (size_t n = 0; n < kGlyphCount; ++n) {
+      const std::string what =
+          "glyph " + std::to_string(n) + " ('" + std::string(1, kGlyphCharacters[n]) + "')";
+      int w = 0, h = 0;
+      if (!SpriteRecord(bytes, n * file_->width, what, w, h)) return;
+      if (w * h + 2 > file_->width) {
+        Report(0, true,
+               what + " of " + Size(w, h) + " is larger than its record of " +
+                   std::to_string(file_->width) + " bytes");
+        return;
+      }
+    }
+  }
+
+  void CheckRecords(const std::vector<uint8_t>& bytes) {
+    const size_t count = bytes.size() / kRecordBytes;
+    if (count < kRecords) {
+      Report(0, true,
+             "holds " + std::to_string(count) + " records; the game needs five records of 9 bytes");
+    } else if (count > kRecords) {
+      Report(0, false,
+             "holds " + std::to_string(count) +
+                 " records; the table shows the first five, and a new score drops "
+                 "the last record of the file");
+    }
+    if (bytes.size() % kRecordBytes != 0) {
+      Report(
+          0, false,
+          "the last " + std::to_string(bytes.size() % kRecordBytes) + " bytes are no whole record");
+    }
+    int previous = 32767;
+    for (size_t r = 0; r < count; ++r) {
+      const uint8_t* entry = bytes.data() + r * kRecordBytes;
+      if (entry[0] > 6) {
+        Report(0, false,
+               "record " + std::to_string(r + 1) + ": a name of " + std::to_string(entry[0]) +
+                   " characters; the game reads six");
+      }
+      const auto score = static_cast<int16_t>(entry[7] | entry[8] << 8);
+      if (score > previous) {
+        Report(0, false,
+               "record " + std::to_string(r + 1) +
+                   " scores more than the one above it; the game keeps the table "
+                   "in order only by inserting new scores");
+      }
+      previous = score;
+    }
+  }
+
+  void CheckLevels(const LevelFile& f) {
+    const auto& lines = f.lines;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].find('\n') != std::string::npos) {
+        Report(static_cast<int>(i + 1), true,
+               "a line feed without a carriage return before it does not end a line; the "
+               "game ends lines only at CR LF");
+        break;
+      }
+    }
+    if (f.levels.empty()) Report(1, true, "no level before the end line");
+    for (size_t k = 0; k < f.levels.size(); ++k)
+      CheckLevel(f, f.levels[k], static_cast<int>(k + 1));
+    if (!f.endLine) {
+      Report(f.lastLine, true,
+             "the file ends without the line \"EN\"; after its last level the game plays "
+             "empty levels until ESC");
+    } else if (f.levels.size() < 6 && !f.levels.empty()) {
+      Report(f.lastLine, false,
+             std::to_string(f.levels.size()) + " levels; the configuration's start levels " +
+                 std::to_string(f.levels.size() + 1) + " to 6 play only empty levels");
+    }
+  }
+
+  std::string Line(const LevelFile& f, int line) const {
+    return line >= 1 && line <= static_cast<int>(f.lines.size()) ? f.lines[static_cast<size_t>(line - 1)] : "";
+  }
+
+  // Characters the fonts have no glyph for show as blanks.
+  void Glyphs(int line, std::string_view text, const std::string& what) {
+    for (const char c : text) {
+      if (c != ' ' && GlyphIndex(static_cast<uint8_t>(c)) == 36) {
+        Report(line, false,
+               what + ": '" + std::string(1, c) +
+                   "' shows as a blank; the fonts have 0 to 9, A to Z, space, "
+                   "full stop and comma");
+        return;
+      }
+    }
+  }
+
+  void CheckLevel(const LevelFile& f, const Level& level, int number) {
+    const int at = level.numberLine;
+    const std::string numberLine = Line(f, at), nameLine = Line(f, at + 1);
+    if (numberLine.size() > 2) {
+      Report(at, false, "the level number \"" + numberLine + "\" is cut to its first 2 characters");
+    }
+    Glyphs(at, level.number.View(), "the level number");
+    if (nameLine.size() > 20) {
+      Report(at + 1, false, "the name is cut to its first 20 characters");
+    }
+    Glyphs(at + 1, level.name.View(), "the name");
+    if (smallFont_ && level.name.length > 0) {
+      Sprite* glyph = nullptr;
+      const char last = level.name.chars[level.name.length - 1];
+      LoadSprite("fuentemp.fnt", GlyphIndex(static_cast<uint8_t>(last)) * 44, glyph);
+      const int right = kNameX + kNameAdvance * (level.name.length - 1) + glyph[0];
+      FreeSprite(glyph);
+      if (right > 320) {
+        Report(at + 1, false,
+               "the name of " + std::to_string(level.name.length) +
+                   " characters runs past the screen's right edge; " +
+                   std::to_string((320 - kNameX) / kNameAdvance) + " fit");
+      }
+    }
+    int bricks = 0;
+    for (uint8_t row = 1; row <= 8; ++row) {
+      const int line = at + 1 + row;
+      const std::string text = Line(f, line);
+      if (text.starts_with("EN")) {
+        Report(line, false,
+               "\"EN\" here is brick row " + std::to_string(row) + " of level " +
+                   std::to_string(number) + "; every level is exactly ten lines");
+      }
+      if (text.size() > 10) Report(line, false, "the characters after column 10 are skipped");
+      std::string columns;
+      for (uint8_t column = 1; column <= 10 && column <= text.size(); ++column) {
+        const char c = text[column - 1];
+        if (c != ' ' && level.grid.At(column, row).alive == 0) {
+          columns += (columns.empty() ? "" : ", ") + std::to_string(column) + " '" + c + "'";
+        }
+      }
+      if (!columns.empty()) {
+        Report(
+            line, false,
+            "no brick code (A C R V M I G N) in column " + columns + "; such a cell stays empty");
+      }
+      for (uint8_t column = 1; column <= 10; ++column) bricks += level.grid.At(column, row).alive;
+    }
+    if (bricks == 0) {
+      Report(
+          at, false,
+          "level " + std::to_string(number) + " has no brick to break; it ends at its first frame");
+    }
+  }
+
+  const Folders& folders_;
+  const Folders& shown_;
+  const DataFileInfo* file_ = nullptr;
+  std::string path_, levelPath_;
+  bool broken_ = false;
+  bool smallFont_ = false;
+};
+
+}  // namespace
+
+std::vector<Problem> CheckData(const Folders& folders) {
+  Folders absolute;
+  for (const fs::path& dir : folders) absolute.push_back(fs::absolute(dir));
+  Checker checker(absolute, folders);
+  RunOnPc(absolute, [&] { checker.Run(); });
+  return checker.problems;
+}
+
+std::string FormatProblem(const Problem& p) {
+  std::string out = p.file;
+  if (p.line > 0) out += ":" + std::to_string(p.line);
+  return out + (p.error ? ": error: " : ": warning: ") + p.message;
+}
+
+}  // namespace tool

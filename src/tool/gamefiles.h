@@ -1,0 +1,38 @@
+// The game's own loaders and drawing code, run on the emulated PC over a data folder, or over a
+// mod's folder looked up before the data folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tool {
+
+// Looked up in order for each name; the first folder holding the name wins.
+using Folders = std::vector<std::filesystem::path>;
+
+// Runs fn on a freshly powered PC whose current directory shows the folders' files, and returns
+// 0, or the run-time error code when the game's code ended with one (a missing file is 2, a
+// short one 100). The process's own current directory is the same again afterwards.
+int RunOnPc(const Folders& folders, const std::function<void()>& fn);
+
+// Within RunOnPc: the whole file as the game's lookup finds it; false when it is missing.
+bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& bytes);
+
+// The name of the file in dir that is `name` but for case, or "" when there is none.
+std::string FindInFolder(const std::filesystem::path& dir, std::string_view name);
+
+// The tool's own files on the host. Both throw std::runtime_error naming the file. A file is
+// written beside its name and renamed over it, so no half-written data file is left.
+std::vector<uint8_t> ReadHostFile(const std::filesystem::path& path);
+void WriteHostFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// The standard data folder: given by --data, else the one beside the program (the build tree's
+// "data", or the installed share/trompelino). Empty when none is found.
+std::filesystem::path StandardDataFolder(const std::filesystem::path& program,
+                                         const std::filesystem::path& given);
+
+}  // namespace tool

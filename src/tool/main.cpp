@@ -1,0 +1,110 @@
+// trompelino-tool: export, import and checking of the game's data files, and level sheets.
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tool/check.h"
+#include "tool/export.h"
+#include "tool/gamefiles.h"
+#include "tool/import.h"
+#include "tool/level_sheet.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kHelp =
+    "usage: trompelino-tool [--data DIR] COMMAND ARGUMENTS\n"
+    "\n"
+    "  export DATA OUT            every data file of the folder DATA into the folder OUT:\n"
+    "                             pictures, sprites and fonts as indexed PNGs in the palette\n"
+    "                             they are shown with (a font with a text index of its glyphs),\n"
+    "                             the level file as it is, the high scores as text\n"
+    "  import SRC DATA            the reverse: the exported files in the folder SRC (or the one\n"
+    "                             file SRC) made into data files in the folder DATA\n"
+    "  check [--mod] DATA         checks the folder DATA the way the game reads it; with --mod,\n"
+    "                             DATA is a mod, looked up before the game's data. Prints\n"
+    "                             FILE:LINE: problems; exits 1 when there is an error\n"
+    "  levels [--mod DIR] FILE OUT.png\n"
+    "                             a sheet of every level of the level file FILE, drawn with the\n"
+    "                             game's sprites (those of the mod DIR first)\n"
+    "\n"
+    "  --data DIR                 the game's data folder, for what a mod or an export lacks\n"
+    "                             (default: the one the game uses, found beside this program)\n"
+    "  --help                     this text\n";
+
+int Usage(const std::string& problem) {
+  std::cerr << "trompelino-tool: " << problem << "\n" << kHelp;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args;
+  fs::path given;
+  bool mod = false;
+  fs::path modDir;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kHelp;
+      return 0;
+    }
+    if (arg == "--data" || (arg == "--mod" && !args.empty() && args[0] == "levels")) {
+      if (i + 1 >= argc) return Usage(std::string(arg) + " needs a folder");
+      (arg == "--data" ? given : modDir) = argv[++i];
+    } else if (arg == "--mod") {
+      mod = true;
+    } else if (arg.starts_with("--")) {
+      return Usage("unknown option " + std::string(arg));
+    } else {
+      args.push_back(arg);
+    }
+  }
+  if (args.empty()) return Usage("no command");
+  const std::string_view command = args[0];
+  const size_t operands = args.size() - 1;
+  const fs::path standard = tool::StandardDataFolder(argv[0], given);
+  const auto needStandard = [&] {
+    if (standard.empty()) {
+      throw std::runtime_error("the game's data folder is not found; name it with --data DIR");
+    }
+  };
+  try {
+    if (command == "export" && operands == 2) {
+      tool::ExportData(args[1], standard, args[2], std::cout);
+    } else if (command == "import" && operands == 2) {
+      tool::ImportData(args[1], args[2], standard, std::cout, std::cerr);
+    } else if (command == "check" && operands == 1) {
+      tool::Folders folders = {args[1]};
+      if (mod) {
+        needStandard();
+        folders.push_back(standard);
+      }
+      bool failed = false;
+      for (const tool::Problem& p : tool::CheckData(folders)) {
+        std::cout << tool::FormatProblem(p) << '\n';
+        failed = failed || p.error;
+      }
+      return failed ? 1 : 0;
+    } else if (command == "levels" && operands == 2) {
+      needStandard();
+      tool::Folders folders;
+      if (!modDir.empty()) folders.push_back(modDir);
+      folders.push_back(standard);
+      const tool::LevelPictures levels = tool::DrawLevels(args[1], folders);
+      tool::WriteLevelSheet(levels, args[2]);
+      std::cout << args[2] << ": " << levels.frames.size() << " levels\n";
+    } else {
+      return Usage("bad command line");
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "trompelino-tool: " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}

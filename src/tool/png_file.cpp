@@ -1,0 +1,160 @@
+#include "tool/png_file.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/host/display.h"
+
+namespace tool {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// libpng reports failures by a long jump; everything it touches lives in this record, made
+// before the jump point, so nothing with a destructor is skipped.
+struct WriteJob {
+  std::FILE* file;
+  const IndexedPicture* picture;
+  png_color colours[256];
+  png_byte alpha[1];
+  std::vector<png_bytep> rows;
+};
+
+bool WriteWithLibpng(WriteJob& job) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, job.file);
+  const IndexedPicture& p = *job.picture;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, job.colours, 256);
+  if (p.zeroTransparent) png_set_tRNS(png, info, job.alpha, 1, nullptr);
+  png_write_info(png, info);
+  png_write_image(png, job.rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+struct ReadJob {
+  std::FILE* file;
+  PngPixels* out;
+  std::vector<png_bytep> rows;
+};
+
+bool ReadWithLibpng(ReadJob& job) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, job.file);
+  // Far larger than any picture of the game; a bigger one is not a picture for it.
+  png_set_user_limits(png, 4096, 4096);
+  png_read_info(png, info);
+  PngPixels& out = *job.out;
+  out.width = static_cast<int>(png_get_image_width(png, info));
+  out.height = static_cast<int>(png_get_image_height(png, info));
+  const auto w = static_cast<size_t>(out.width), h = static_cast<size_t>(out.height);
+  out.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+  // Indexed pictures are read twice: once as indices, once expanded to colours.
+  if (out.indexed) {
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &colours, &count);
+    for (int i = 0; i < count; ++i) {
+      out.rgb.insert(out.rgb.end(), {colours[i].red, colours[i].green, colours[i].blue});
+    }
+    png_bytep alpha = nullptr;
+    int alphaCount = 0;
+    if (png_get_tRNS(png, info, &alpha, &alphaCount, nullptr) != 0) {
+      out.alpha.assign(alpha, alpha + alphaCount);
+    }
+    png_set_packing(png);
+    out.indices.resize(w * h);
+    job.rows.resize(h);
+    for (size_t y = 0; y < h; ++y) job.rows[y] = out.indices.data() + y * w;
+    png_read_image(png, job.rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+  }
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  out.rgba.resize(w * h * 4);
+  job.rows.resize(h);
+  for (size_t y = 0; y < h; ++y) job.rows[y] = out.rgba.data() + y * w * 4;
+  png_read_image(png, job.rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+}  // namespace
+
+uint8_t DacValue(uint8_t v) {
+  return static_cast<uint8_t>((v * 63 + 127) / 255);
+}
+
+void WriteIndexedPng(const std::string& path, const IndexedPicture& picture) {
+  WriteJob job{};
+  job.picture = &picture;
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* c = picture.palette.value + 3 * i;
+    if (c[0] > 63 || c[1] > 63 || c[2] > 63) {
+      throw std::runtime_error(path + ": palette entry " + std::to_string(i) +
+                               " holds a value above 63, which a PNG colour cannot carry");
+    }
+    job.colours[i] = {host::ExpandDac(c[0]), host::ExpandDac(c[1]), host::ExpandDac(c[2])};
+  }
+  job.alpha[0] = 0;
+  const auto w = static_cast<size_t>(picture.width);
+  job.rows.resize(static_cast<size_t>(picture.height));
+  for (size_t y = 0; y < job.rows.size(); ++y) {
+    job.rows[y] = const_cast<png_bytep>(picture.pixels.data() + y * w);
+  }
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file) throw std::runtime_error("cannot write " + path);
+  job.file = file.get();
+  if (!WriteWithLibpng(job) || std::fflush(file.get()) != 0) {
+    throw std::runtime_error("cannot write " + path);
+  }
+}
+
+PngPixels ReadPng(const std::string& path) {
+  File file(std::fopen(path.c_str(), "rb"));
+  if (!file) throw std::runtime_error(path + ": cannot be read");
+  PngPixels out;
+  ReadJob job{file.get(), &out, {}};
+  if (!ReadWithLibpng(job)) throw std::runtime_error(path + ": not a PNG file libpng can read");
+  if (out.indexed) {
+    // The colours of every pixel too, for a palette that is not the game's.
+    out.rgba.resize(out.indices.size() * 4);
+    for (size_t i = 0; i < out.indices.size(); ++i) {
+      const size_t entry = out.indices[i];
+      for (size_t k = 0; k < 3; ++k) {
+        out.rgba[4 * i + k] = 3 * entry + k < out.rgb.size() ? out.rgb[3 * entry + k] : 0;
+      }
+      out.rgba[4 * i + 3] = entry < out.alpha.size() ? out.alpha[entry] : 0xFF;
+    }
+  }
+  return out;
+}
+
+}  // namespace tool
