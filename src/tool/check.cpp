@@ -226,7 +226,9 @@ class Checker {
   }
 
   std::string Line(const LevelFile& f, int line) const {
-    return line >= 1 && line <= static_cast<int>(f.lines.size()) ? f.lines[static_cast<size_t>(line - 1)] : "";
+    return line >= 1 && line <= static_cast<int>(f.lines.size())
+               ? f.lines[static_cast<size_t>(line - 1)]
+               : "";
   }
 
   // Characters the fonts have no glyph for show as blanks.
@@ -246,7 +248,8 @@ class Checker {
     const int at = level.numberLine;
     const std::string numberLine = Line(f, at), nameLine = Line(f, at + 1);
     if (numberLine.size() > 2) {
-      Report(at, false, "the level number \"" + numberLine + "\" is cut to its first 2 characters");
+      Report(at, false, "the number line holds " + std::to_string(numberLine.size()) +
+                            " characters; the game reads the first 2");
     }
     Glyphs(at, level.number.View(), "the level number");
     if (nameLine.size() > 20) {
@@ -257,13 +260,13 @@ class Checker {
       Sprite* glyph = nullptr;
       const char last = level.name.chars[level.name.length - 1];
       LoadSprite("fuentemp.fnt", GlyphIndex(static_cast<uint8_t>(last)) * 44, glyph);
-      const int right = kNameX + kNameAdvance * (level.name.length - 1) + glyph[0];
+      const int width = glyph[0];
       FreeSprite(glyph);
-      if (right > 320) {
+      if (kNameX + kNameAdvance * (level.name.length - 1) + width > 320) {
         Report(at + 1, false,
                "the name of " + std::to_string(level.name.length) +
                    " characters runs past the screen's right edge; " +
-                   std::to_string((320 - kNameX) / kNameAdvance) + " fit");
+                   std::to_string((320 - kNameX - width) / kNameAdvance + 1) + " fit");
       }
     }
     int bricks = 0;
