@@ -248,8 +248,9 @@ class Checker {
     const int at = level.numberLine;
     const std::string numberLine = Line(f, at), nameLine = Line(f, at + 1);
     if (numberLine.size() > 2) {
-      Report(at, false, "the number line holds " + std::to_string(numberLine.size()) +
-                            " characters; the game reads the first 2");
+      Report(at, false,
+             "the number line holds " + std::to_string(numberLine.size()) +
+                 " characters; the game reads the first 2");
     }
     Glyphs(at, level.number.View(), "the level number");
     if (nameLine.size() > 20) {

@@ -7,8 +7,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/host/data_folders.h"
 #include "platform/pc/pc.h"
-#include "platform/runtime.h"
 #include "tool/catalogue.h"
 
 namespace fs = std::filesystem;
@@ -64,15 +64,14 @@ class Staging {
 
 int Run(const fs::path& dir, const std::function<void()>& fn) {
   InFolder in(dir);
-  pc::PowerOn();
-  StartRunTime();
+  pc::Boot();
   int code = 0;
   try {
     fn();
   } catch (const pc::ProgramEnd& end) {
     code = end.code;
   }
-  pc::PowerOn();
+  pc::Boot();
   return code;
 }
 
@@ -129,14 +128,12 @@ void WriteHostFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
   if (ec) throw std::runtime_error(path.string() + ": cannot be written: " + ec.message());
 }
 
-fs::path StandardDataFolder(const fs::path& program, const fs::path& given) {
-  if (!given.empty()) return given;
-  std::error_code ec;
-  const fs::path here = fs::canonical(program, ec).parent_path();
-  for (const fs::path& candidate : {here / "data", here.parent_path() / "share" / "trompelino"}) {
-    if (!FindInFolder(candidate, "fases.txt").empty()) return candidate;
-  }
-  return {};
+fs::path StandardDataFolder() {
+  host::DataFolders data;
+  std::string problem;
+  // Installed, the last folder is the game's own; the player's folder lies over it.
+  if (!host::FoundFolders(data, problem)) return {};
+  return data.folders.back();
 }
 
 }  // namespace tool

@@ -30,9 +30,8 @@ std::string FindInFolder(const std::filesystem::path& dir, std::string_view name
 std::vector<uint8_t> ReadHostFile(const std::filesystem::path& path);
 void WriteHostFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
-// The standard data folder: given by --data, else the one beside the program (the build tree's
-// "data", or the installed share/trompelino). Empty when none is found.
-std::filesystem::path StandardDataFolder(const std::filesystem::path& program,
-                                         const std::filesystem::path& given);
+// The game's own data folder, as the game finds it without --data: the build's data folder in
+// the build tree, the installed one when installed. Empty when there is none.
+std::filesystem::path StandardDataFolder();
 
 }  // namespace tool

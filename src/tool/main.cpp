@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kHelp =
-    "usage: trompelino-tool [--data DIR] COMMAND ARGUMENTS\n"
+    "usage: trompelino-tool [OPTION]... COMMAND ARGUMENT...\n"
+    "Export, import and check the game's data files; draw the levels of a level file.\n"
     "\n"
     "  export DATA OUT            every data file of the folder DATA into the folder OUT:\n"
     "                             pictures, sprites and fonts as indexed PNGs in the palette\n"
@@ -34,7 +35,8 @@ constexpr const char* kHelp =
     "\n"
     "  --data DIR                 the game's data folder, for what a mod or an export lacks\n"
     "                             (default: the one the game uses, found beside this program)\n"
-    "  --help                     this text\n";
+    "  --help                     this text\n"
+    "  --version                  the program's name and version\n";
 
 int Usage(const std::string& problem) {
   std::cerr << "trompelino-tool: " << problem << "\n" << kHelp;
@@ -50,8 +52,12 @@ int main(int argc, char** argv) {
   fs::path modDir;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+    if (arg == "--help") {
       std::cout << kHelp;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "trompelino-tool " << TROMPELINO_VERSION << '\n';
       return 0;
     }
     if (arg == "--data" || (arg == "--mod" && !args.empty() && args[0] == "levels")) {
@@ -68,7 +74,7 @@ int main(int argc, char** argv) {
   if (args.empty()) return Usage("no command");
   const std::string_view command = args[0];
   const size_t operands = args.size() - 1;
-  const fs::path standard = tool::StandardDataFolder(argv[0], given);
+  const fs::path standard = given.empty() ? tool::StandardDataFolder() : given;
   const auto needStandard = [&] {
     if (standard.empty()) {
       throw std::runtime_error("the game's data folder is not found; name it with --data DIR");

@@ -5,7 +5,6 @@
 #include "game/play.h"
 #include "machine_fixture.h"
 #include "platform/pc/pc.h"
-#include "platform/runtime.h"
 #include "tool/level_sheet.h"
 #include "tool/png_file.h"
 #include "tool_fixture.h"
@@ -22,8 +21,7 @@ using Frame = std::array<uint8_t, 64000>;
 Frame GameFrameAtLevelStart(const fs::path& data, int16_t startLevel) {
   const fs::path old = fs::current_path();
   fs::current_path(data);
-  pc::PowerOn();
-  StartRunTime();
+  pc::Boot();
   testing_support::TestHost host;
   pc::AttachHost(&host);
   Frame frame{};
@@ -34,7 +32,7 @@ Frame GameFrameAtLevelStart(const fs::path& data, int16_t startLevel) {
   host.At(20000, [] { pc::PushKeystroke(' ', 0x39); });  // leaves the high-score table
   PlayGame(3, startLevel, 59);
   pc::AttachHost(nullptr);
-  pc::PowerOn();
+  pc::Boot();
   fs::current_path(old);
   return frame;
 }
