@@ -24,7 +24,7 @@ std::string Size(int w, int h) {
 
 class Checker {
  public:
-  Checker(const Folders& folders, const Folders& shown) : folders_(folders), shown_(shown) {}
+  explicit Checker(const Folders& folders) : folders_(folders) {}
 
   void Run() {
     for (const DataFileInfo& f : DataFiles()) {
@@ -72,12 +72,12 @@ class Checker {
  private:
   // The path of a data file in the first folder that has it, or in the first folder.
   std::string Where(std::string_view name) const {
-    for (size_t i = 0; i < folders_.size(); ++i) {
-      if (const std::string found = FindInFolder(folders_[i], name); !found.empty()) {
-        return (shown_[i] / found).string();
+    for (const fs::path& dir : folders_) {
+      if (const std::string found = FindInFolder(dir, name); !found.empty()) {
+        return (dir / found).string();
       }
     }
-    return (shown_.front() / name).string();
+    return (folders_.front() / name).string();
   }
 
   void Report(int line, bool error, const std::string& message) {
@@ -302,7 +302,6 @@ class Checker {
   }
 
   const Folders& folders_;
-  const Folders& shown_;
   const DataFileInfo* file_ = nullptr;
   std::string path_, levelPath_;
   bool broken_ = false;
@@ -312,10 +311,8 @@ class Checker {
 }  // namespace
 
 std::vector<Problem> CheckData(const Folders& folders) {
-  Folders absolute;
-  for (const fs::path& dir : folders) absolute.push_back(fs::absolute(dir));
-  Checker checker(absolute, folders);
-  RunOnPc(absolute, [&] { checker.Run(); });
+  Checker checker(folders);
+  RunOnPc(folders, [&] { checker.Run(); });
   return checker.problems;
 }
 

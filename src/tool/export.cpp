@@ -145,14 +145,13 @@ void ExportData(const fs::path& data, const fs::path& below, const fs::path& out
   std::error_code ec;
   fs::create_directories(out, ec);
   if (ec) throw std::runtime_error(out.string() + ": cannot be made: " + ec.message());
-  const fs::path source = fs::absolute(data);
-  Folders lookup = {source};
-  if (!below.empty()) lookup.push_back(fs::absolute(below));
-  Exporter exporter(source, fs::absolute(out), log);
+  Folders lookup = {data};
+  if (!below.empty()) lookup.push_back(below);
+  Exporter exporter(data, out, log);
   std::string current;
   const int code = RunOnPc(lookup, [&] {
     for (const DataFileInfo& f : DataFiles()) {
-      if (FindInFolder(source, f.name).empty()) continue;
+      if (FindInFolder(data, f.name).empty()) continue;
       current = f.name;
       exporter.Export(f);
     }

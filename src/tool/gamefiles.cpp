@@ -1,10 +1,7 @@
 #include "tool/gamefiles.h"
 
-#include <cctype>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <stdexcept>
 
 #include "platform/host/data_folders.h"
@@ -14,57 +11,12 @@
 namespace fs = std::filesystem;
 
 namespace tool {
-namespace {
 
-// The process's current directory, given back however the run ends.
-class InFolder {
- public:
-  explicit InFolder(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-  ~InFolder() {
-    std::error_code ec;
-    fs::current_path(old_, ec);
-  }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
- private:
-  fs::path old_;
-};
-
-// A private folder holding a copy of what the lookup over several folders finds.
-class Staging {
- public:
-  explicit Staging(const Folders& folders) {
-    std::string pattern = (fs::temp_directory_path() / "trompelino-tool-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a work folder");
-    dir_ = pattern;
-    std::map<std::string, fs::path> found;  // lower-case name: the first folder's file
-    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-      std::error_code ec;
-      for (const auto& entry : fs::directory_iterator(*it, ec)) {
-        if (!entry.is_regular_file()) continue;
-        std::string key = entry.path().filename().string();
-        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        found[key] = entry.path();
-      }
-    }
-    for (const auto& [key, path] : found) fs::copy_file(path, dir_ / path.filename());
-  }
-  ~Staging() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  Staging(const Staging&) = delete;
-  Staging& operator=(const Staging&) = delete;
-  const fs::path& dir() const { return dir_; }
-
- private:
-  fs::path dir_;
-};
-
-int Run(const fs::path& dir, const std::function<void()>& fn) {
-  InFolder in(dir);
+int RunOnPc(const Folders& folders, const std::function<void()>& fn) {
+  std::vector<std::string> lookup;
+  for (const fs::path& dir : folders) lookup.push_back(fs::absolute(dir).string());
   pc::Boot();
+  pc::SetCurrentDirectory(std::move(lookup));
   int code = 0;
   try {
     fn();
@@ -73,14 +25,6 @@ int Run(const fs::path& dir, const std::function<void()>& fn) {
   }
   pc::Boot();
   return code;
-}
-
-}  // namespace
-
-int RunOnPc(const Folders& folders, const std::function<void()>& fn) {
-  if (folders.size() == 1) return Run(fs::absolute(folders.front()), fn);
-  Staging staging(folders);
-  return Run(staging.dir(), fn);
 }
 
 bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& bytes) {

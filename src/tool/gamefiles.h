@@ -14,9 +14,8 @@ namespace tool {
 // Looked up in order for each name; the first folder holding the name wins.
 using Folders = std::vector<std::filesystem::path>;
 
-// Runs fn on a freshly powered PC whose current directory shows the folders' files, and returns
-// 0, or the run-time error code when the game's code ended with one (a missing file is 2, a
-// short one 100). The process's own current directory is the same again afterwards.
+// Runs fn on a freshly booted PC whose current directory is the folders, and returns 0, or the
+// run-time error code when the game's code ended with one (a missing file is 2, a short one 100).
 int RunOnPc(const Folders& folders, const std::function<void()>& fn);
 
 // Within RunOnPc: the whole file as the game's lookup finds it; false when it is missing.

@@ -41,7 +41,7 @@ class LevelFolder {
 LevelPictures DrawLevels(const fs::path& levelFile, const Folders& folders) {
   LevelFolder level(levelFile);
   Folders lookup = {level.dir()};
-  for (const fs::path& dir : folders) lookup.push_back(fs::absolute(dir));
+  lookup.insert(lookup.end(), folders.begin(), folders.end());
   LevelPictures out;
   const int code = RunOnPc(lookup, [&] {
     const LevelFile file = ReadLevelFile();
