@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -38,7 +39,16 @@ bool HoldsRecordFile(const std::filesystem::path& dir) {
   return false;
 }
 
+bool Holds(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  const std::vector<uint8_t> there{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+  return there == bytes;
+}
+
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  if (Holds(path, bytes)) return;
   std::filesystem::path part = path;
   part += ".part";
   {

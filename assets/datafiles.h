@@ -20,9 +20,9 @@ inline constexpr const char* kRecordFile = "records.dat";
 // every call. Throws std::runtime_error when a typeface is missing.
 std::vector<DataFile> MakeDataFiles();
 
-// Called by the program's main: writes files into dir, creating it if needed. Each file is
-// written beside its final name and then renamed over it, so no half-written file is left
-// behind. The record file is skipped when dir already holds one under any case of its name
+// Called by the program's main: writes files into dir, creating it if needed. A file that is
+// missing or holds other bytes is written beside its final name and then renamed over it, so no
+// half-written file is left behind; one that holds its bytes already is left as it is. The record file is skipped when dir already holds one under any case of its name
 // (the game looks names up without regard to case). Throws std::runtime_error naming the file
 // that could not be written.
 void WriteDataFiles(const std::filesystem::path& dir, const std::vector<DataFile>& files);

@@ -1,7 +1,5 @@
 #include "preview.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -11,6 +9,7 @@
 #include <string_view>
 
 #include "fonts.h"
+#include "png_file.h"
 
 namespace assets {
 namespace {
@@ -33,23 +32,7 @@ struct Image {
 };
 
 void WritePng(const std::filesystem::path& path, const Image& img) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!f) throw std::runtime_error("cannot write " + path.string());
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("cannot write " + path.string());
-  }
-  png_init_io(png, f.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(img.width), static_cast<png_uint_32>(img.height),
-               8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < img.height; ++y)
-    png_write_row(png, img.rgb.data() + static_cast<size_t>(y * img.width * 3));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  WritePngFile(path, img.width, img.height, false, img.rgb);
 }
 
 // A 320 x 200 picture, with the fonts' glyphs drawn over it for their specimen sheet.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <fstream>
@@ -298,6 +299,16 @@ TEST(DataFiles, WritingReplacesEverythingButAnExistingRecordFile) {
     EXPECT_EQ(Read(entry.path()), File(entry.path().filename().string())) << entry.path();
   }
   EXPECT_EQ(count, files.size()) << "one file per data file, nothing left half-written";
+  // Every build writes the folder again: a file that holds its bytes is left as it is, one that
+  // is missing comes back.
+  struct stat before {
+  }, after{};
+  ASSERT_EQ(::stat((fresh / "Bola.spr").c_str(), &before), 0);
+  std::filesystem::remove(fresh / "menus.dib");
+  WriteDataFiles(fresh, files);
+  ASSERT_EQ(::stat((fresh / "Bola.spr").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(Read(fresh / "menus.dib"), File("menus.dib"));
   std::filesystem::remove_all(fresh.parent_path());
 }
 

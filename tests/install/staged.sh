@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The install as a player gets it: staged with DESTDIR, its desktop entry, metainfo, icons and man
+# pages checked by the tools that read them, and the installed runner started with --installed
+# from another directory, with a fresh home and the installed data folder read-only. A game ends
+# with a high score: the record file is then in the player's folder and the installed folder is
+# as installed. The install still works once moved elsewhere, and a player's folder that cannot
+# be made stops both programs before anything starts.
+# Usage: staged.sh BUILD-DIR
+set -euo pipefail
+export LC_ALL=C.UTF-8
+build=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+
+fail() {
+  echo "staged install: $*" >&2
+  exit 1
+}
+
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" --prefix /usr >"$work/install.log" ||
+  fail "cmake --install failed: $(cat "$work/install.log")"
+usr=$stage/usr
+share=$usr/share/trompelino
+app=org.trompelino.Trompelino
+
+for file in bin/trompelino bin/trompelino-script share/trompelino/records.dat \
+  share/trompelino/fases.txt share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
+  share/man/man6/trompelino.6 share/man/man1/trompelino-script.1; do
+  [[ -f $usr/$file ]] || fail "the install lacks $file"
+done
+for size in 16 32 48 64 128 256; do
+  icon=$usr/share/icons/hicolor/${size}x${size}/apps/trompelino.png
+  [[ $(identify -format '%wx%h' "$icon" 2>/dev/null) == "${size}x${size}" ]] ||
+    fail "no ${size}x${size} icon at $icon"
+done
+desktop-file-validate "$usr/share/applications/$app.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$usr/share/metainfo/$app.metainfo.xml" >"$work/as.log" 2>&1 ||
+  fail "appstreamcli validate: $(cat "$work/as.log")"
+for page in man6/trompelino.6 man1/trompelino-script.1; do
+  warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$usr/share/man/$page" 2>&1 >/dev/null)
+  [[ -z $warnings ]] || fail "$page: $warnings"
+done
+
+# As a player runs it: from elsewhere, a home of its own, nothing of the build's environment.
+chmod -R a-w "$share"
+(cd "$share" && sha256sum -- *) >"$work/installed.sha256"
+mkdir -p "$work/home" "$work/elsewhere"
+player=$work/home/.local/share/trompelino
+run() {
+  (cd "$work/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$work/home" "$@")
+}
+sed "s#@DATA@#$share#g" "$here/high-score.script" >"$work/high-score.script"
+printf 'until text "Pulsa una tecla para empezar"\n' >"$work/notice.script"
+
+run "$usr/bin/trompelino-script" --installed "$work/notice.script" >"$work/out" ||
+  fail "the installed runner cannot show the notice: $(cat "$work/out")"
+[[ -d $player && -z $(ls -A "$player") ]] || fail "the player's folder is not made empty"
+
+# The player's own level file, over the installed one.
+cp "$here/forty-bricks.txt" "$player/fases.txt"
+run "$usr/bin/trompelino-script" --installed --time-limit 2000000 "$work/high-score.script" \
+  >"$work/out" 2>&1 || fail "the game with a high score: $(tail -5 "$work/out")"
+expected="06 54 52 4f 4d 50 4f dc 05 04 4e 55 42 45 20 20 b0 04 05 46 45 52 52 4f 20 84 03
+  06 42 4f 4c 49 54 41 58 02 04 41 42 43 0d 00 00 90 01"
+got=$(od -An -v -tx1 "$player/records.dat" 2>/dev/null | tr -s ' \n' ' ' | xargs)
+[[ $got == "$(echo $expected)" ]] || fail "the player's records.dat holds \"$got\""
+(cd "$share" && sha256sum --quiet -c "$work/installed.sha256") || fail "the installed folder changed"
+[[ -z $(find "$share" -newer "$work/installed.sha256") ]] || fail "an installed file was touched"
+
+# $XDG_DATA_HOME names the player's folder; a folder that cannot be made stops both programs
+# with the path and the reason, before a window or the notice.
+(cd "$work/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_DATA_HOME="$work/xdg" \
+  "$usr/bin/trompelino-script" --installed "$work/notice.script" >/dev/null) ||
+  fail "the runner with XDG_DATA_HOME set"
+[[ -d $work/xdg/trompelino ]] || fail "no player's folder in XDG_DATA_HOME"
+touch "$work/not-a-folder"
+for program in trompelino-script trompelino; do
+  args=(--installed "$work/notice.script")
+  [[ $program == trompelino ]] && args=()
+  rc=0
+  (cd "$work/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$work/home" \
+    XDG_DATA_HOME="$work/not-a-folder" "$usr/bin/$program" "${args[@]}") >"$work/out" \
+    2>"$work/err" || rc=$?
+  [[ $rc != 0 ]] || fail "$program ran without a player's folder"
+  grep -q "cannot make the player's folder $work/not-a-folder/trompelino: " "$work/err" ||
+    fail "$program says \"$(cat "$work/err")\" without a player's folder"
+  [[ ! -s $work/out ]] || fail "$program started without a player's folder"
+done
+
+# A moved install finds its data beside its programs.
+chmod -R u+w "$stage"
+mkdir -p "$stage/opt"
+mv "$usr" "$stage/opt/moved"
+run "$stage/opt/moved/bin/trompelino-script" --installed "$work/notice.script" >/dev/null ||
+  fail "the moved install cannot show the notice"
+echo "staged install: passed"
