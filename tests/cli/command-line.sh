@@ -41,6 +41,7 @@ check 2 "trompelino-script: unexpected argument a b c" "$runner" x.script "a b c
 for size in 0x200 320x x200 320x200x1 99999x200 -3x2 "320 x 200"; do
   check 2 "trompelino: bad window size $size \\(WxH, such as 960x720\\)" "$game" --window "$size"
 done
+check 1 "trompelino: $work/no-mod: No such file or directory" "$game" --mod "$work/no-mod"
 check 2 "trompelino-script: missing SCRIPT" "$runner"
 check 2 "trompelino-script: bad heap size lots" "$runner" --heap lots x.script
 check 2 "trompelino-script: bad time limit -1" "$runner" --time-limit -1 x.script

@@ -44,6 +44,7 @@ struct ReplayOptions {
 // Where the data is: `--data DIR`, `--installed`, or neither (the current directory).
 struct DataChoice {
   std::string dir;
+  std::string mod;
   bool installed = false;
 };
 
@@ -66,6 +67,8 @@ host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay, Data
              choice.installed = true;
              return true;
            }},
+          {"--mod", "DIR", "play the mod in DIR: its files before the game's own",
+           text(choice.mod)},
           {"--no-mouse", "", "start with no mouse driver",
            [&](std::string_view, std::string&) {
              options.noMouse = true;
@@ -164,7 +167,7 @@ int Run(int argc, char** argv) {
       status != host::kRun) {
     return status;
   }
-  const bool dataChosen = choice.installed || !choice.dir.empty();
+  const bool dataChosen = choice.installed || !choice.dir.empty() || !choice.mod.empty();
   if (choice.installed && !choice.dir.empty()) {
     return host::RefuseCommandLine(line, "--data and --installed exclude each other", std::cerr);
   }
@@ -192,7 +195,10 @@ int Run(int argc, char** argv) {
   if (dataChosen) {
     host::DataFolders data;
     std::string problem;
-    if (!host::ChosenFolders(choice.dir, data, problem)) {
+    // A mod alone goes over the current directory.
+    const bool base = choice.installed || !choice.dir.empty();
+    if ((base && !host::ChosenFolders(choice.dir, data, problem)) ||
+        (!choice.mod.empty() && !host::AddMod(choice.mod, data, problem))) {
       std::cerr << "trompelino-script: " << problem << '\n';
       return host::kScriptBad;
     }

@@ -19,6 +19,7 @@ constexpr int kLargestWindow = 16384;
 
 struct Settings {
   std::string data;
+  std::string mod;
   std::string trace;
   host::WindowOptions window;
 };
@@ -31,6 +32,11 @@ host::CommandLine Options(Settings& settings) {
               {"--data", "DIR", "read and write the game's data in DIR alone",
                [&](std::string_view value, std::string&) {
                  settings.data = value;
+                 return true;
+               }},
+              {"--mod", "DIR", "play the mod in DIR: its files before the game's own",
+               [&](std::string_view value, std::string&) {
+                 settings.mod = value;
                  return true;
                }},
               {"--fullscreen", "", "start in full screen (Alt+Enter toggles it)",
@@ -58,7 +64,8 @@ host::CommandLine Options(Settings& settings) {
 int Play(const Settings& settings) {
   host::DataFolders data;
   std::string problem;
-  if (!host::ChosenFolders(settings.data, data, problem)) {
+  if (!host::ChosenFolders(settings.data, data, problem) ||
+      (!settings.mod.empty() && !host::AddMod(settings.mod, data, problem))) {
     std::fprintf(stderr, "trompelino: %s\n", problem.c_str());
     return 1;
   }
