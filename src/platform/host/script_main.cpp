@@ -94,6 +94,8 @@ host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay, Data
              return false;
            }},
           {"--record", "FILE", "record the run as a session in FILE", text(options.recordFile)},
+          {"--video", "FILE", "write what the display shows as an animated WebP picture to FILE",
+           text(options.videoFile)},
           {"--replay", "SESSION", "replay SESSION instead of following a script",
            text(replay.session)},
           {"--force", "", "replay even when the data differ from the session's",
@@ -137,6 +139,7 @@ int Replay(const host::CommandLine& line, const ReplayOptions& replay, host::Run
   options.replay = &session;
   options.consoleFile = Absolute(options.consoleFile);
   options.traceFile = Absolute(options.traceFile);
+  options.videoFile = Absolute(options.videoFile);
   const std::string records = Absolute(replay.records);
 
   const std::filesystem::path here = std::filesystem::current_path();

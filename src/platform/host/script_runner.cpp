@@ -13,6 +13,7 @@
 #include "platform/host/session_player.h"
 #include "platform/host/session_recorder.h"
 #include "platform/host/trace_file.h"
+#include "platform/host/video.h"
 
 namespace host {
 namespace {
@@ -47,6 +48,7 @@ class ScriptHost final : public pc::Host {
     if (session != nullptr) player_.emplace(*session);
   }
   void Record(SessionRecorder* recorder) { recorder_ = recorder; }
+  void Film(Video* video) { video_ = video; }
 
   // False, with the report on standard error, once a write to an output has failed (a full
   // disk, /dev/full): a run whose output is lost must not look like a run that passed.
@@ -82,7 +84,9 @@ class ScriptHost final : public pc::Host {
       if (player_->Ended()) EndOfSession(now);
     }
     // Nothing happens between the script's points: the clock jumps.
-    pc::AdvanceClock(std::min({until, due, limitUs_}));
+    const uint64_t to = std::min({until, due, limitUs_});
+    if (video_ != nullptr) video_->Pass(now, to);
+    pc::AdvanceClock(to);
   }
 
   void ConsoleOutput(std::string_view bytes) override {
@@ -265,6 +269,7 @@ class ScriptHost final : public pc::Host {
   bool lossReported_ = false;
   std::optional<SessionPlayer> player_;
   SessionRecorder* recorder_ = nullptr;
+  Video* video_ = nullptr;
 };
 
 }  // namespace
@@ -298,12 +303,16 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
     }
   }
 
+  std::unique_ptr<Video> video;
+  if (!options.videoFile.empty()) video = std::make_unique<Video>(options.videoFile);
+
   pc::Boot(options.heapLimit);
   if (!options.folders.empty()) pc::SetCurrentDirectory(options.folders);
   if (options.noMouse) pc::PlugMouse(false);
   ScriptHost host(std::move(script), scriptName, options, out, err, console, trace);
   host.Replay(options.replay);
   host.Record(recorder.get());
+  host.Film(video.get());
   RecordInto(recorder.get());
   pc::AttachHost(&host);
   if (trace.is_open()) TraceTo(&trace);
@@ -332,6 +341,10 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
   if (console.is_open()) console.flush();
   if (trace.is_open()) trace.flush();
   if (!host.OutputsWritten() && status == kScriptDone) status = kScriptFailed;
+  if (std::string problem; video && !video->Finish(pc::Clock(), problem)) {
+    err << scriptName << ": " << problem << '\n';
+    if (status == kScriptDone) status = kScriptFailed;
+  }
   return status;
 }
 

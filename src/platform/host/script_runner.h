@@ -20,6 +20,7 @@ struct RunOptions {
   std::string traceFile;    // the game's trace lines
   uint64_t timeLimitMs = 600000;
   std::string recordFile;           // the run recorded as a session
+  std::string videoFile;            // the display as a moving picture
   const Session* replay = nullptr;  // a session whose input is delivered at its idle points
   // The current directory's folders (pc::SetCurrentDirectory); empty: the process's own.
   std::vector<std::string> folders;
