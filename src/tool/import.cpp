@@ -230,6 +230,7 @@ void ImportData(const fs::path& src, const fs::path& data, const fs::path& below
       importer.Import(*f, path);
     } else if (const DataFileInfo* font = FindDataFile(path.stem().string());
                !(font != nullptr && font->kind == Kind::Font && path.extension() == ".txt")) {
+      if (srcDir != src) throw std::runtime_error(name + ": stands for no file the game reads");
       warnings << name << ": warning: skipped, it stands for no file the game reads\n";
     }
   }
