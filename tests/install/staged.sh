@@ -25,9 +25,10 @@ usr=$stage/usr
 share=$usr/share/trompelino
 app=org.trompelino.Trompelino
 
-for file in bin/trompelino bin/trompelino-script share/trompelino/records.dat \
+for file in bin/trompelino bin/trompelino-script bin/trompelino-tool share/trompelino/records.dat \
   share/trompelino/fases.txt share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
-  share/man/man6/trompelino.6 share/man/man1/trompelino-script.1; do
+  share/man/man6/trompelino.6 share/man/man1/trompelino-script.1 \
+  share/man/man1/trompelino-tool.1 share/doc/trompelino/modding.md; do
   [[ -f $usr/$file ]] || fail "the install lacks $file"
 done
 for size in 16 32 48 64 128 256; do
@@ -38,7 +39,7 @@ done
 desktop-file-validate "$usr/share/applications/$app.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$usr/share/metainfo/$app.metainfo.xml" >"$work/as.log" 2>&1 ||
   fail "appstreamcli validate: $(cat "$work/as.log")"
-for page in man6/trompelino.6 man1/trompelino-script.1; do
+for page in man6/trompelino.6 man1/trompelino-script.1 man1/trompelino-tool.1; do
   warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$usr/share/man/$page" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "$page: $warnings"
 done
@@ -68,6 +69,25 @@ got=$(od -An -v -tx1 "$player/records.dat" 2>/dev/null | tr -s ' \n' ' ' | xargs
 [[ $got == "$(echo $expected)" ]] || fail "the player's records.dat holds \"$got\""
 (cd "$share" && sha256sum --quiet -c "$work/installed.sha256") || fail "the installed folder changed"
 [[ -z $(find "$share" -newer "$work/installed.sha256") ]] || fail "an installed file was touched"
+
+# The tool finds the installed data by itself; a mod of one level file, played over it, keeps its
+# table under the player's mods/, starting from the installed one.
+run "$usr/bin/trompelino-tool" check "$share" >"$work/out" 2>&1 ||
+  fail "the installed tool's check: $(cat "$work/out")"
+mkdir "$work/pack"
+cp "$here/forty-bricks.txt" "$work/pack/fases.txt"
+run "$usr/bin/trompelino-tool" levels --mod "$work/pack" "$work/pack/fases.txt" "$work/pack.png" \
+  >"$work/out" 2>&1 || fail "the installed tool's level sheet: $(cat "$work/out")"
+sed 's/^type abc$/type mod/' "$work/high-score.script" >"$work/mod-score.script"
+run "$usr/bin/trompelino-script" --installed --mod "$work/pack" --time-limit 2000000 \
+  "$work/mod-score.script" >"$work/out" 2>&1 || fail "the mod with a high score: $(tail -5 "$work/out")"
+got=$(od -An -v -tx1 "$player/mods/pack/records.dat" 2>/dev/null | tr -s ' \n' ' ' | xargs)
+mod_expected="06 54 52 4f 4d 50 4f dc 05 04 4e 55 42 45 20 20 b0 04 05 46 45 52 52 4f 20 84 03
+  06 42 4f 4c 49 54 41 58 02 04 4d 4f 44 0d 00 00 90 01"
+[[ $got == "$(echo $mod_expected)" ]] || fail "the mod's records.dat holds \"$got\""
+got=$(od -An -v -tx1 "$player/records.dat" | tr -s ' \n' ' ' | xargs)
+[[ $got == "$(echo $expected)" ]] || fail "the mod's game changed the player's own table"
+(cd "$share" && sha256sum --quiet -c "$work/installed.sha256") || fail "the installed folder changed"
 
 # $XDG_DATA_HOME names the player's folder; a folder that cannot be made stops both programs
 # with the path and the reason, before a window or the notice.
