@@ -60,6 +60,7 @@ class Checker {
       }
       if (f.name == "fuentemp.fnt" && !broken_) smallFont_ = true;
     }
+    if (folders_.size() > 1) ForeignFiles();
     if (!levelPath_.empty()) {
       path_ = levelPath_;
       file_ = FindDataFile("fases.txt");
@@ -78,6 +79,23 @@ class Checker {
       }
     }
     return (folders_.front() / name).string();
+  }
+
+  // In a mod, a file of another name is most likely a misspelt one: the game never opens it.
+  void ForeignFiles() {
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folders_.front(), ec)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_regular_file() && FindDataFile(name) == nullptr) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    const DataFileInfo* levels = FindDataFile("fases.txt");
+    for (const std::string& name : names) {
+      file_ = levels;
+      path_ = (folders_.front() / name).string();
+      Report(0, false, "the game reads no file of this name");
+    }
   }
 
   void Report(int line, bool error, const std::string& message) {

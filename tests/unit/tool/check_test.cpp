@@ -176,4 +176,19 @@ TEST_F(CheckTest, DamagedFilesAreErrorsAndHarmlessOnesWarnings) {
   }
 }
 
+TEST_F(CheckTest, AModIsCheckedOverTheDataAndItsMisspeltFilesNamed) {
+  const fs::path mod = Dir("pack");
+  Write(mod / "fase.txt", Level("01", "UNO") + Rest());
+  Write(mod / "ROJO.SPR", std::vector<uint8_t>{16, 8});
+  std::vector<std::string> got;
+  for (const tool::Problem& p : tool::CheckData({mod, StandardData()})) {
+    got.push_back(tool::FormatProblem(p));
+  }
+  ExpectProblems(got,
+                 {(mod / "ROJO.SPR").string() +
+                      ": error: the sprite of 16 x 8 needs 130 bytes, and the file holds 2",
+                  (mod / "fase.txt").string() + ": warning: the game reads no file of this name"},
+                 "a mod");
+}
+
 }  // namespace
