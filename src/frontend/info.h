@@ -17,8 +17,7 @@ extern const Box kBackButton;
 extern const Box kContinueButton;
 
 // Called by the screen chain when the menu's entry 2 (kInstructionsPages) or 5 (kGreetingsPages)
-// is chosen.
-// Resets the mouse for each page; back on page 1 skips page 2. Returns the main menu with the
-// settings it received, or Screen::None when the driver stops answering before page 2 (page 1
-// then stays on screen and nothing is released: the program is ending). Reads no key.
+// is chosen. Resets the mouse for each page; back on page 1 skips page 2. Returns the main menu
+// with the settings it received, or Screen::None when the driver stops answering before page 2
+// (page 1 then stays on screen and nothing is released: the program is ending). Reads no key.
 ScreenCall InfoScreens(int16_t lives, int16_t startLevel, int16_t speed, uint8_t pageSet);
