@@ -1,5 +1,5 @@
 # trompelino_display: what the display shows (the frame through the DAC, or the text screen in the
-# console font), PNG files, CP437 and scan codes; shared by both hosts.
+# console font), PNG files, CP437, scan codes and pacing; shared by the hosts.
 
 # The text screen's 8 x 16 font comes from the packaged console fonts, read at build time: the
 # Latin VGA font, and the Greek one of the same family for the block and symbol characters of
@@ -30,8 +30,9 @@ add_custom_command(
   COMMENT "Generating the console font"
   VERBATIM)
 
-add_library(trompelino_display STATIC scancodes.cpp display.cpp png.cpp ${console_font_source})
-trompelino_headers(trompelino_display platform/host console_font.h display.h scancodes.h)
+add_library(trompelino_display STATIC
+  scancodes.cpp display.cpp pacing.cpp png.cpp ${console_font_source})
+trompelino_headers(trompelino_display platform/host console_font.h display.h pacing.h scancodes.h)
 target_link_libraries(trompelino_display
   PUBLIC trompelino_cp437 trompelino_pc
   PRIVATE PNG::PNG ZLIB::ZLIB)

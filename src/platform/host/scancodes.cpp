@@ -19,26 +19,32 @@ constexpr Row kRows[] = {
     {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
 };
 
-struct Named {
+struct NamedKeystroke {
   std::string_view name;
   uint8_t character;
-  uint8_t scan;
+  Scan scan;
 };
 
-constexpr Named kNamed[] = {
-    {"esc", 27, 0x01},  {"enter", 13, 0x1C}, {"space", 32, 0x39}, {"backspace", 8, 0x0E},
-    {"tab", 9, 0x0F},   {"up", 0, 0x48},     {"down", 0, 0x50},   {"left", 0, 0x4B},
-    {"right", 0, 0x4D}, {"home", 0, 0x47},   {"end", 0, 0x4F},    {"pgup", 0, 0x49},
-    {"pgdn", 0, 0x51},  {"ins", 0, 0x52},    {"del", 0, 0x53},    {"f1", 0, 0x3B},
-    {"f2", 0, 0x3C},    {"f3", 0, 0x3D},     {"f4", 0, 0x3E},     {"f5", 0, 0x3F},
-    {"f6", 0, 0x40},    {"f7", 0, 0x41},     {"f8", 0, 0x42},     {"f9", 0, 0x43},
-    {"f10", 0, 0x44},
+constexpr NamedKeystroke kNamed[] = {
+    {"esc", 27, kScanEsc},     {"enter", 13, kScanEnter},
+    {"space", 32, kScanSpace}, {"backspace", 8, kScanBackspace},
+    {"tab", 9, kScanTab},      {"up", 0, kScanUp},
+    {"down", 0, kScanDown},    {"left", 0, kScanLeft},
+    {"right", 0, kScanRight},  {"home", 0, kScanHome},
+    {"end", 0, kScanEnd},      {"pgup", 0, kScanPgUp},
+    {"pgdn", 0, kScanPgDn},    {"ins", 0, kScanIns},
+    {"del", 0, kScanDel},      {"f1", 0, kScanF1},
+    {"f2", 0, kScanF2},        {"f3", 0, kScanF3},
+    {"f4", 0, kScanF4},        {"f5", 0, kScanF5},
+    {"f6", 0, kScanF6},        {"f7", 0, kScanF7},
+    {"f8", 0, kScanF8},        {"f9", 0, kScanF9},
+    {"f10", 0, kScanF10},
 };
 
 }  // namespace
 
 uint8_t ScanCodeOfCharacter(char c) {
-  if (c == ' ') return 0x39;
+  if (c == ' ') return kScanSpace;
   for (const Row& row : kRows) {
     for (const char* keys : {row.plain, row.shifted}) {
       if (const char* at = std::strchr(keys, c); at != nullptr && c != '\0') {
@@ -50,7 +56,7 @@ uint8_t ScanCodeOfCharacter(char c) {
 }
 
 bool NamedKey(std::string_view name, uint8_t& character, uint8_t& scan) {
-  for (const Named& k : kNamed) {
+  for (const NamedKeystroke& k : kNamed) {
     if (k.name == name) {
       character = k.character;
       scan = k.scan;
@@ -58,6 +64,13 @@ bool NamedKey(std::string_view name, uint8_t& character, uint8_t& scan) {
     }
   }
   return false;
+}
+
+pc::Keystroke NamedKeystrokeOf(Scan scan) {
+  for (const NamedKeystroke& k : kNamed) {
+    if (k.scan == scan) return {k.character, k.scan};
+  }
+  return {0, scan};
 }
 
 }  // namespace host

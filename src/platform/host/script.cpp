@@ -61,13 +61,8 @@ bool ToCp437(std::string_view utf8, std::string& cp437) {
 }
 
 pc::Keystroke KeystrokeOf(char c) {
-  uint8_t character = static_cast<uint8_t>(c), scan = 0;
-  if (c == '\t') {
-    NamedKey("tab", character, scan);
-  } else {
-    scan = ScanCodeOfCharacter(c);
-  }
-  return {character, scan};
+  if (c == '\t') return NamedKeystrokeOf(kScanTab);
+  return {static_cast<uint8_t>(c), ScanCodeOfCharacter(c)};
 }
 
 class LineParser {

@@ -1,9 +1,12 @@
-# trompelino: the game in an SDL2 window; `make play` starts it.
-add_executable(trompelino
+# trompelino: the game in an SDL2 window; `make play` starts it. Its parts are a library so
+# that the tests can drive the window's input.
+add_library(trompelino_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/window_host.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/window_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_view.cpp)
-trompelino_headers(trompelino platform/host window_host.h window_view.h)
-target_link_libraries(trompelino
-  PRIVATE trompelino_main trompelino_display trompelino_launch PkgConfig::SDL2)
+trompelino_headers(trompelino_window platform/host window_host.h window_input.h window_view.h)
+target_link_libraries(trompelino_window PUBLIC trompelino_display PkgConfig::SDL2)
+
+add_executable(trompelino ${CMAKE_CURRENT_LIST_DIR}/window_main.cpp)
+target_link_libraries(trompelino PRIVATE trompelino_window trompelino_main trompelino_launch)
 set_target_properties(trompelino PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -69,6 +69,33 @@ WindowView::~WindowView() {
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
 }
 
+bool WindowView::StillShown(const pc::DisplayView& m) const {
+  const Shown& s = *lastMachine_;
+  if (s.changes == m.changes) return true;
+  return s.mode == m.mode && s.pointerShown == m.pointerShown && s.pointerX == m.pointerX &&
+         s.pointerY == m.pointerY && std::memcmp(s.dac, m.dac, sizeof s.dac) == 0 &&
+         std::memcmp(s.text, m.text, sizeof s.text) == 0 &&
+         std::memcmp(s.vram, m.vram, sizeof s.vram) == 0;
+}
+
+void WindowView::Take(const pc::DisplayView& m) {
+  Shown& s = *lastMachine_;
+  s.changes = m.changes;
+  s.mode = m.mode;
+  s.pointerShown = m.pointerShown;
+  s.pointerX = m.pointerX;
+  s.pointerY = m.pointerY;
+  std::memcpy(s.dac, m.dac, sizeof s.dac);
+  std::memcpy(s.text, m.text, sizeof s.text);
+  std::memcpy(s.vram, m.vram, sizeof s.vram);
+}
+
+void WindowView::Update(const pc::DisplayView& machine, bool anew) {
+  if (!anew && StillShown(machine)) return;
+  Take(machine);
+  Show(CaptureDisplay(machine, true), anew);
+}
+
 void WindowView::Show(Image image, bool anew) {
   if (renderer_ != nullptr) {
     ShowThroughRenderer(image);

@@ -6,9 +6,11 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/host/display.h"
+#include "platform/pc/pc.h"
 
 namespace host {
 
@@ -25,15 +27,32 @@ class WindowView {
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;
 
-  // Called by the window host when the display changed, or with anew set when the window must be
-  // drawn whole (exposed, resized, full screen toggled): the picture goes on screen.
-  void Show(Image image, bool anew);
+  // Called by the window host at idle points: when the display changed since it was last shown,
+  // or with anew set when the window must be drawn whole (exposed, resized, full screen
+  // toggled), the picture goes on screen.
+  void Update(const pc::DisplayView& machine, bool anew);
 
  private:
+  // What the window last showed, to redraw only when the display changed.
+  struct Shown {
+    uint64_t changes = 0;
+    uint8_t mode = 0;
+    uint8_t vram[pc::kVideoBytes] = {};
+    uint8_t dac[pc::kDacBytes] = {};
+    pc::TextRow text[pc::kTextRows] = {};
+    bool pointerShown = false;
+    int pointerX = 0;
+    int pointerY = 0;
+  };
+
+  bool StillShown(const pc::DisplayView& machine) const;
+  void Take(const pc::DisplayView& machine);
+  void Show(Image image, bool anew);
   void ShowThroughRenderer(const Image& image);
   void ShowOnSurface(Image image, bool anew);
 
   SDL_Window* window_;
+  std::unique_ptr<Shown> lastMachine_ = std::make_unique<Shown>();
   SDL_Renderer* renderer_ = nullptr;  // null: drawn on the window's surface
   SDL_Texture* texture_ = nullptr;
   std::vector<uint32_t> pixels_;

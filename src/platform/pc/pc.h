@@ -60,6 +60,7 @@ struct Fault {
 struct Keystroke {
   uint8_t character;
   uint8_t scan;
+  bool operator==(const Keystroke&) const = default;
 };
 
 // Powers the machine on and starts the run time: the whole machine record starts afresh (text

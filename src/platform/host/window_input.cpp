@@ -1,0 +1,164 @@
+#include "platform/host/window_input.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/host/cp437.h"
+#include "platform/host/scancodes.h"
+#include "platform/host/window_view.h"
+#include "platform/pc/pc.h"
+
+namespace host {
+namespace {
+
+// The keys that type no character the window would send as text, by the scan code of the
+// BIOS key they are.
+struct SdlKey {
+  SDL_Keycode code;
+  Scan scan;
+};
+
+constexpr SdlKey kSdlKeys[] = {
+    {SDLK_ESCAPE, kScanEsc},     {SDLK_RETURN, kScanEnter},
+    {SDLK_KP_ENTER, kScanEnter}, {SDLK_BACKSPACE, kScanBackspace},
+    {SDLK_TAB, kScanTab},        {SDLK_UP, kScanUp},
+    {SDLK_DOWN, kScanDown},      {SDLK_LEFT, kScanLeft},
+    {SDLK_RIGHT, kScanRight},    {SDLK_HOME, kScanHome},
+    {SDLK_END, kScanEnd},        {SDLK_PAGEUP, kScanPgUp},
+    {SDLK_PAGEDOWN, kScanPgDn},  {SDLK_INSERT, kScanIns},
+    {SDLK_DELETE, kScanDel},     {SDLK_F1, kScanF1},
+    {SDLK_F2, kScanF2},          {SDLK_F3, kScanF3},
+    {SDLK_F4, kScanF4},          {SDLK_F5, kScanF5},
+    {SDLK_F6, kScanF6},          {SDLK_F7, kScanF7},
+    {SDLK_F8, kScanF8},          {SDLK_F9, kScanF9},
+    {SDLK_F10, kScanF10},
+};
+
+uint16_t ButtonBits(uint32_t sdlState) {
+  return static_cast<uint16_t>(((sdlState & SDL_BUTTON_LMASK) != 0 ? 1 : 0) |
+                               ((sdlState & SDL_BUTTON_RMASK) != 0 ? 2 : 0));
+}
+
+}  // namespace
+
+WindowInput::WindowInput(SDL_Window* window) : window_(window) {
+  const pc::DisplayView machine = pc::Display();
+  cursorRawX_ = machine.pointerRawX;
+  cursorRawY_ = machine.pointerY;
+}
+
+SDL_Rect WindowInput::Frame() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return FrameIn(w, h);
+}
+
+void WindowInput::MoveTo(int windowX, int windowY) {
+  const SDL_Rect frame = Frame();
+  const int x =
+      std::clamp((windowX - frame.x) * pc::kScreenWidth / frame.w, 0, pc::kScreenWidth - 1);
+  const int y =
+      std::clamp((windowY - frame.y) * pc::kScreenHeight / frame.h, 0, pc::kScreenHeight - 1);
+  if (2 * x == cursorRawX_ && y == cursorRawY_) return;
+  cursorRawX_ = 2 * x;
+  cursorRawY_ = y;
+  pc::MouseMoveTo(cursorRawX_, cursorRawY_);
+}
+
+void WindowInput::SetButtons(uint16_t now) {
+  if (now == buttons_) return;
+  buttons_ = now;
+  pc::MouseSetButtons(buttons_);
+}
+
+void WindowInput::FollowDriver() {
+  const pc::DisplayView d = pc::Display();
+  if (d.pointerRawX == cursorRawX_ && d.pointerY == cursorRawY_) return;
+  cursorRawX_ = d.pointerRawX;
+  cursorRawY_ = d.pointerY;
+  if (SDL_GetMouseFocus() != window_) return;
+  const SDL_Rect frame = Frame();
+  // The first window pixel that maps back to the driver's screen pixel.
+  const int x = frame.x + (d.pointerX * frame.w + pc::kScreenWidth - 1) / pc::kScreenWidth;
+  const int y = frame.y + (d.pointerY * frame.h + pc::kScreenHeight - 1) / pc::kScreenHeight;
+  SDL_WarpMouseInWindow(window_, x, y);
+}
+
+WindowRequest WindowInput::Key(const SDL_KeyboardEvent& key) {
+  const SDL_Keycode code = key.keysym.sym;
+  const uint16_t mod = key.keysym.mod;
+  const bool alt = (mod & KMOD_ALT) != 0 && (mod & KMOD_MODE) == 0;
+  const bool ctrl = (mod & KMOD_CTRL) != 0;
+  textFromAlt_ = alt;
+  if (alt && (code == SDLK_RETURN || code == SDLK_KP_ENTER)) {
+    return key.repeat == 0 ? WindowRequest::ToggleFullScreen : WindowRequest::None;
+  }
+  if (ctrl && code == SDLK_F5) {
+    return key.repeat == 0 ? WindowRequest::Screenshot : WindowRequest::None;
+  }
+  if (alt && !ctrl && code >= SDLK_a && code <= SDLK_z) {
+    pc::PushKeystroke(0, ScanCodeOfCharacter(static_cast<char>(code)));
+    return WindowRequest::None;
+  }
+  for (const SdlKey& k : kSdlKeys) {
+    if (k.code == code) {
+      const pc::Keystroke stroke = NamedKeystrokeOf(k.scan);
+      pc::PushKeystroke(stroke.character, stroke.scan);
+      break;
+    }
+  }
+  return WindowRequest::None;
+}
+
+void WindowInput::Text(std::string_view utf8) const {
+  if (textFromAlt_) return;
+  size_t start = 0;
+  while (start < utf8.size()) {
+    size_t end = start + 1;
+    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+    const std::string_view one = utf8.substr(start, end - start);
+    const std::string cp437 = Utf8ToCp437(one);
+    // A character the PC cannot type is dropped rather than sent as '?'.
+    if (cp437.size() == 1 && (cp437[0] != '?' || one == "?")) {
+      pc::PushKeystroke(static_cast<uint8_t>(cp437[0]), ScanCodeOfCharacter(cp437[0]));
+    }
+    start = end;
+  }
+}
+
+WindowRequest WindowInput::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      return WindowRequest::Quit;
+    case SDL_KEYDOWN:
+      return Key(event.key);
+    case SDL_TEXTINPUT:
+      Text(event.text.text);
+      return WindowRequest::None;
+    case SDL_MOUSEMOTION:
+      MoveTo(event.motion.x, event.motion.y);
+      SetButtons(ButtonBits(event.motion.state));
+      return WindowRequest::None;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      MoveTo(event.button.x, event.button.y);
+      const uint16_t bit = ButtonBits(SDL_BUTTON(event.button.button));
+      SetButtons(event.button.state == SDL_PRESSED ? buttons_ | bit : buttons_ & ~bit);
+      return WindowRequest::None;
+    }
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // The frame moved under the cursor: put the cursor back on the pointer.
+        cursorRawX_ = -1;
+      }
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        return WindowRequest::RedrawWhole;
+      }
+      return WindowRequest::None;
+    default:
+      return WindowRequest::None;
+  }
+}
+
+}  // namespace host

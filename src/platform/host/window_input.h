@@ -1,0 +1,45 @@
+// The window's input: SDL events become BIOS keystrokes and mouse driver events, and the system
+// cursor follows the driver's pointer. What belongs to the window itself (closing, redrawing,
+// full screen, screenshots) is handed back to the window host as a request.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string_view>
+
+namespace host {
+
+enum class WindowRequest { None, Quit, RedrawWhole, ToggleFullScreen, Screenshot };
+
+class WindowInput {
+ public:
+  // Called once by the window host with its window, the system cursor standing on the driver's
+  // pointer.
+  explicit WindowInput(SDL_Window* window);
+
+  // Called by the window host for each event at an idle point: pushes the keystrokes and mouse
+  // events it means into the machine, or returns what the host is to do.
+  WindowRequest Handle(const SDL_Event& event);
+  // Called after the events of an idle point: when the driver moved or clamped its pointer
+  // (reset, ranges), the system cursor is warped to it.
+  void FollowDriver();
+
+ private:
+  SDL_Rect Frame() const;
+  void MoveTo(int windowX, int windowY);
+  void SetButtons(uint16_t now);
+  WindowRequest Key(const SDL_KeyboardEvent& key);
+  void Text(std::string_view utf8) const;
+
+  SDL_Window* window_;
+  // Where the system cursor stands, as a raw driver position; when the driver's differs, the
+  // cursor is warped to it.
+  int cursorRawX_ = 0;
+  int cursorRawY_ = 0;
+  uint16_t buttons_ = 0;
+  // SDL sends the letter of Alt+letter as text too; it is no character then.
+  bool textFromAlt_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,85 @@
+// The window's keys: SDL key events become the same BIOS keystrokes as the runner's key names,
+// and the window's own keys never reach the game.
+#include "platform/host/window_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "machine_fixture.h"
+#include "platform/host/scancodes.h"
+
+namespace {
+
+class WindowInputTest : public testing_support::MachineTest {
+ protected:
+  host::WindowRequest Press(SDL_Keycode code, uint16_t mod = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = code;
+    event.key.keysym.mod = mod;
+    return input.Handle(event);
+  }
+
+  void Type(const char* utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+    input.Handle(event);
+  }
+
+  // The keystrokes the BIOS buffer holds, taken out of it.
+  std::vector<pc::Keystroke> Taken() {
+    std::vector<pc::Keystroke> keys;
+    pc::Machine& m = pc::State();
+    for (; m.keyCount > 0; --m.keyCount) {
+      keys.push_back(m.keys[m.keyHead]);
+      m.keyHead = static_cast<uint8_t>((m.keyHead + 1) % pc::kKeyboardBufferSize);
+    }
+    return keys;
+  }
+
+  host::WindowInput input{nullptr};
+};
+
+TEST_F(WindowInputTest, NamedKeysGiveTheKeystrokesOfTheRunnersNames) {
+  const struct {
+    SDL_Keycode code;
+    const char* name;
+  } keys[] = {
+      {SDLK_ESCAPE, "esc"},     {SDLK_RETURN, "enter"},
+      {SDLK_KP_ENTER, "enter"}, {SDLK_BACKSPACE, "backspace"},
+      {SDLK_TAB, "tab"},        {SDLK_UP, "up"},
+      {SDLK_DOWN, "down"},      {SDLK_LEFT, "left"},
+      {SDLK_RIGHT, "right"},    {SDLK_HOME, "home"},
+      {SDLK_END, "end"},        {SDLK_PAGEUP, "pgup"},
+      {SDLK_PAGEDOWN, "pgdn"},  {SDLK_INSERT, "ins"},
+      {SDLK_DELETE, "del"},     {SDLK_F1, "f1"},
+      {SDLK_F5, "f5"},          {SDLK_F10, "f10"},
+  };
+  for (const auto& k : keys) {
+    EXPECT_EQ(Press(k.code), host::WindowRequest::None) << k.name;
+    pc::Keystroke expected{};
+    ASSERT_TRUE(host::NamedKey(k.name, expected.character, expected.scan)) << k.name;
+    EXPECT_EQ(Taken(), std::vector<pc::Keystroke>{expected}) << k.name;
+  }
+  Press(SDLK_F11);
+  Press(SDLK_a);  // a letter comes as text
+  EXPECT_TRUE(Taken().empty());
+}
+
+TEST_F(WindowInputTest, TextAltLettersAndTheWindowsOwnKeys) {
+  Type("aZ?\xC3\xA9\xE2\x82\xAC");  // a Z ? é €: the euro sign has no CP437 code
+  EXPECT_EQ(Taken(),
+            (std::vector<pc::Keystroke>{{'a', 0x1E}, {'Z', 0x2C}, {'?', 0x35}, {0x82, 0}}));
+
+  Press(SDLK_x, KMOD_LALT);
+  Type("x");  // SDL's text for Alt+X is no character
+  EXPECT_EQ(Taken(), std::vector<pc::Keystroke>{(pc::Keystroke{0, 0x2D})});
+
+  EXPECT_EQ(Press(SDLK_RETURN, KMOD_LALT), host::WindowRequest::ToggleFullScreen);
+  EXPECT_EQ(Press(SDLK_F5, KMOD_LCTRL), host::WindowRequest::Screenshot);
+  EXPECT_TRUE(Taken().empty());
+}
+
+}  // namespace
