@@ -13,8 +13,8 @@ void SetMode(uint8_t mode) {
 }  // namespace
 
 void SetGraphicsMode() {
-  SetMode(0x13);
+  SetMode(pc::kGraphicsMode);
 }
 void SetTextMode() {
-  SetMode(0x03);
+  SetMode(pc::kTextMode);
 }

@@ -6,8 +6,8 @@ MouseStateRecord MouseState = {};
 
 namespace {
 
-// Movement, left press, right press: a release alone does not reach the handler.
-constexpr uint16_t kEventMask = 11;
+// Movement, left press, right press (11): a release alone does not reach the handler.
+constexpr uint16_t kEventMask = pc::kMouseMoved | pc::kLeftPressed | pc::kRightPressed;
 
 pc::Regs Call(uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
   pc::Regs r;
@@ -66,7 +66,7 @@ void MouseEventHandler(uint16_t /*condition*/, uint16_t buttons) {
   // because the handler runs to its end before the program goes on.
   state.leftButton = 0;
   state.rightButton = 0;
-  if (buttons & 1) state.leftButton = 1;
-  if (buttons & 2) state.rightButton = 1;
+  if (buttons & pc::kLeftButton) state.leftButton = 1;
+  if (buttons & pc::kRightButton) state.rightButton = 1;
   state.handlerBusy = 0;
 }

@@ -95,9 +95,9 @@ class LineParser {
     command_.kind = kind;
     if (!Arity(1)) return false;
     if (words_[0] == "left") {
-      command_.button = 1;
+      command_.button = pc::kLeftButton;
     } else if (words_[0] == "right") {
-      command_.button = 2;
+      command_.button = pc::kRightButton;
     } else {
       return Fail("no such button: " + std::string(words_[0]));
     }

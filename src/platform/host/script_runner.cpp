@@ -207,8 +207,8 @@ class ScriptHost final : public pc::Host {
         return;
       case CommandKind::Click:
         MouseMove(2 * c.x, c.y);
-        SetButtons(buttons_ | 1);
-        SetButtons(buttons_ & ~1);
+        SetButtons(buttons_ | pc::kLeftButton);
+        SetButtons(buttons_ & ~pc::kLeftButton);
         return;
       case CommandKind::Expect:
         if (!Holds(c)) Fail(c, "does not hold");
@@ -248,7 +248,7 @@ class ScriptHost final : public pc::Host {
 
   // The buttons the script holds down; the driver sees each change as press and release events.
   void SetButtons(int buttons) {
-    buttons_ = static_cast<uint16_t>(buttons & 3);
+    buttons_ = static_cast<uint16_t>(buttons & (pc::kLeftButton | pc::kRightButton));
     MouseButtons(buttons_);
   }
 

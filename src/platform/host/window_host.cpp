@@ -159,7 +159,7 @@ void WindowHost::Idle(uint64_t until) {
     real = clock;
   }
   if (w.eventWaiting || real >= w.lastPumpUs + kPumpUs) w.Pump(real);
-  if (w.quit) throw pc::ProgramEnd{0};
+  if (w.quit) throw pc::ProgramEnd{kExitClosed};
   if (step.sleepUs == 0) {
     if (real >= w.lastLookUs + kLookUs) {
       w.lastLookUs = real;

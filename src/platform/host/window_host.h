@@ -12,6 +12,11 @@
 
 namespace host {
 
+// Exit codes of the window program besides the game's own.
+constexpr int kExitClosed = 0;       // the window was closed, or SIGINT arrived
+constexpr int kExitCannotStart = 1;  // no data folder, mod or trace file to work with
+constexpr int kExitFailed = 70;      // SDL or the window failed, or the program faulted
+
 struct WindowOptions {
   bool fullScreen = false;
   int width = 0, height = 0;  // 0: the largest whole multiple of 320 x 240 that fits the display
@@ -29,7 +34,7 @@ class WindowHost final : public pc::Host {
 
   // Called by the machine at every idle point: pushes the input that arrived, redraws the window
   // when the display changed, sleeps while machine time would run ahead of real time and advances
-  // the clock. Throws pc::ProgramEnd{0} when the window was closed or SIGINT arrived.
+  // the clock. Throws pc::ProgramEnd{kExitClosed} when the window was closed or SIGINT arrived.
   void Idle(uint64_t until) override;
   // Called by the machine's console: the CP437 bytes, as UTF-8 without CR, to standard output.
   void ConsoleOutput(std::string_view bytes) override;

@@ -35,8 +35,8 @@ constexpr SdlKey kSdlKeys[] = {
 };
 
 uint16_t ButtonBits(uint32_t sdlState) {
-  return static_cast<uint16_t>(((sdlState & SDL_BUTTON_LMASK) != 0 ? 1 : 0) |
-                               ((sdlState & SDL_BUTTON_RMASK) != 0 ? 2 : 0));
+  return static_cast<uint16_t>(((sdlState & SDL_BUTTON_LMASK) != 0 ? pc::kLeftButton : 0) |
+                               ((sdlState & SDL_BUTTON_RMASK) != 0 ? pc::kRightButton : 0));
 }
 
 }  // namespace

@@ -93,18 +93,18 @@ void MouseMoveTo(int rawX, int y) {
   MouseDriver& d = Driver();
   d.x = static_cast<int16_t>(std::clamp(rawX, static_cast<int>(d.minX), static_cast<int>(d.maxX)));
   d.y = static_cast<int16_t>(std::clamp(y, static_cast<int>(d.minY), static_cast<int>(d.maxY)));
-  Event(0x01);
+  Event(kMouseMoved);
 }
 
 void MouseSetButtons(uint16_t buttons) {
   MouseDriver& d = Driver();
   const uint16_t pressed = buttons & ~d.buttons, released = d.buttons & ~buttons;
   uint16_t condition = 0;
-  if (pressed & 1) condition |= 0x02;
-  if (released & 1) condition |= 0x04;
-  if (pressed & 2) condition |= 0x08;
-  if (released & 2) condition |= 0x10;
-  d.buttons = buttons & 3;
+  if (pressed & kLeftButton) condition |= kLeftPressed;
+  if (released & kLeftButton) condition |= kLeftReleased;
+  if (pressed & kRightButton) condition |= kRightPressed;
+  if (released & kRightButton) condition |= kRightReleased;
+  d.buttons = buttons & (kLeftButton | kRightButton);
   if (condition != 0) Event(condition);
 }
 

@@ -41,8 +41,19 @@ struct Regs {
   bool zf = false;
 };
 
+// The mouse driver's event condition bits, as the handler gets them and its mask selects them.
+enum MouseEvent : uint16_t {
+  kMouseMoved = 0x01,
+  kLeftPressed = 0x02,
+  kLeftReleased = 0x04,
+  kRightPressed = 0x08,
+  kRightReleased = 0x10,
+};
+// The button state bits.
+enum MouseButton : uint16_t { kLeftButton = 1, kRightButton = 2 };
+
 // The program's mouse event routine, as the driver calls it: the event condition bits and the
-// button state (bit 0 left, bit 1 right).
+// button state.
 using MouseHandler = void (*)(uint16_t condition, uint16_t buttons);
 
 // Thrown by Terminate (and by a host that ends the program at an idle point); caught by the
