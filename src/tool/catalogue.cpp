@@ -11,8 +11,9 @@ constexpr std::string_view kGame = "the game";
 
 // Positions are where the screens draw each sprite: the animation at (283, 31), the lives 18
 // pixels apart from (20, 181), "GameOver.spr" at (30, 20), "Feliz.spr" at (50, 10), the speed
-// bar from x 165 to 281 at y 64, the markers up to (250, 114). The bricks, the ball and the
-// paddle have the sizes the wall's bands and the collisions are made for.
+// bar from x 165 to 281 at y 64, the markers up to (250, 114); and no sprite is wider or higher
+// than its size bytes can say, 255. The bricks, the ball and the paddle have the sizes the wall's
+// bands and the collisions are made for.
 constexpr DataFileInfo kFiles[] = {
     {"logotipo.dib", Kind::Picture, "logotipo.pal", "the studio logo"},
     {"logotipo.pal", Kind::Palette, "", "the studio logo"},
@@ -56,8 +57,8 @@ constexpr DataFileInfo kFiles[] = {
     {"L13.spr", Kind::Sprite, kTrompe, kGame, 37, 169},
     {"L14.spr", Kind::Sprite, kTrompe, kGame, 37, 169},
     {"L15.spr", Kind::Sprite, kTrompe, kGame, 37, 169},
-    {"GameOver.spr", Kind::Sprite, kTrompe, "the end of a game", 290, 180},
-    {"Feliz.spr", Kind::Sprite, kTrompe, "the end of a game", 270, 190},
+    {"GameOver.spr", Kind::Sprite, kTrompe, "the end of a game", 255, 180},
+    {"Feliz.spr", Kind::Sprite, kTrompe, "the end of a game", 255, 190},
     {"fuentep.fnt", Kind::Font, kTrompe, "the game, the information pages and the high scores", 212,
      14},
     {"fuenteg.fnt", Kind::Font, kTrompe, "no screen", 326, 18, false, false},

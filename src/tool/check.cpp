@@ -330,7 +330,11 @@ class Checker {
 
 std::vector<Problem> CheckData(const Folders& folders) {
   Checker checker(folders);
-  RunOnPc(folders, [&] { checker.Run(); });
+  if (const int code = RunOnPc(folders, [&] { checker.Run(); }); code != 0) {
+    checker.problems.push_back(
+        {folders.front().string(), 0, true,
+         "the game's own reading stopped with run-time error " + std::to_string(code)});
+  }
   return checker.problems;
 }
 

@@ -148,7 +148,7 @@ TEST_F(CheckTest, DamagedFilesAreErrorsAndHarmlessOnesWarnings) {
       {sprite("Pala.spr", 41, 8),
        {"Pala.spr: error: is 41 x 8; the game's positions assume 40 x 8"}},
       {sprite("Feliz.spr", 255, 200),
-       {"Feliz.spr: error: is 255 x 200; where the game draws it, 270 x 190 is the most"}},
+       {"Feliz.spr: error: is 255 x 200; where the game draws it, 255 x 190 is the most"}},
       {sprite("Bola.spr", 0, 10), {"Bola.spr: error: the sprite is 0 x 10; a sprite is 1 to 255"}},
       {resize("Azul.spr", 100),
        {"Azul.spr: error: the sprite of 16 x 8 needs 130 bytes, and the file holds 100"}},

@@ -61,6 +61,8 @@ TEST_F(ImportTest, RefusesWhatTheGameCannotShow) {
   odd.rgb[3 * (2 * 16 + 3)] ^= 1;  // pixel (3, 2), one step off in red
   host::Image wide{17, 8, std::vector<uint8_t>(17 * 8 * 3, 0)};
   host::Image shortPicture{320, 199, std::vector<uint8_t>(320 * 199 * 3, 0)};
+  // One pixel more than a sprite's size byte holds.
+  host::Image tooWide{256, 8, std::vector<uint8_t>(256 * 8 * 3, 0)};
   const struct {
     const char* file;
     host::Image image;
@@ -70,6 +72,8 @@ TEST_F(ImportTest, RefusesWhatTheGameCannotShow) {
       {"Rojo.spr.png", wide, "Rojo.spr.png: is 17 x 8; the game's positions assume 16 x 8"},
       {"juego.dib.png", shortPicture, "juego.dib.png: is 320 x 199; a picture is 320 x 200"},
       {"menus.dib.png", shortPicture, "menus.dib.png: is 320 x 199"},
+      {"GameOver.spr.png", tooWide,
+       "GameOver.spr.png: is 256 x 8; where the game draws it, 255 x 180 is the most that fits"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(host::WritePng((src / c.file).string(), c.image));
