@@ -7,6 +7,7 @@
 #include "tool/export.h"
 #include "tool/import.h"
 #include "tool/png_file.h"
+#include "tool/records_text.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -51,6 +52,20 @@ TEST_F(ToolTest, ExportedPicturesCarryThePaletteOfTheirScreen) {
   EXPECT_EQ(tool::ReadPng((out / "Bola.spr.png").string()).alpha, std::vector<uint8_t>{0});
   // The pictures with a palette of their own carry it; no separate file is written for it.
   EXPECT_FALSE(fs::exists(out / "menus.pal.png"));
+}
+
+TEST(RecordsText, RecordsAsAGameLeavesThemComeBackByteForByte) {
+  // A name ended with Enter and padded with zeros, a name with a quote and a backslash, a
+  // negative score, an empty name and a name of all six characters.
+  const std::vector<uint8_t> records = {4, 'A', 'B',  'C', 13,  0,   0,   0x50, 0x00,  //
+                                        3, '"', '\\', 'X', ' ', ' ', ' ', 0x2C, 0x01,  //
+                                        2, 'N', 'O',  ' ', ' ', ' ', ' ', 0xFF, 0xFF,  //
+                                        0, ' ', ' ',  ' ', ' ', ' ', ' ', 0x00, 0x00,  //
+                                        6, 'B', 'O',  'L', 'I', 'T', 'A', 0x58, 0x02};
+  const std::string text = tool::RecordsText(records);
+  EXPECT_NE(text.find("80 \"ABC\\x0D\" \"\\x00\\x00\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("-1 \"NO\"\n"), std::string::npos) << text;
+  EXPECT_EQ(tool::RecordsFile(text, "records.dat.txt"), records);
 }
 
 }  // namespace
