@@ -2,64 +2,60 @@
 #include "platform/pc/internal.h"
 
 namespace pc {
-namespace {
 
-// Never destroyed: what the program still holds when it ends is not torn down under it.
-Machine& machine = *new Machine;
-
-}  // namespace
-
-Machine& State() {
-  return machine;
-}
+Machine& theMachine = *new Machine;
 
 void Boot(uint32_t heapLimit) {
-  machine = Machine{};
-  machine.heapLimit = heapLimit;
-  SetDefaultPalette(machine.dac);
+  theMachine = Machine{};
+  theMachine.heapLimit = heapLimit;
+  SetDefaultPalette(theMachine.dac);
   ConsoleClear();
 }
 
 DisplayView Display() {
-  const MouseDriver& d = machine.mouse;
-  return {machine.mode,         machine.vram,          machine.dac, machine.text, machine.cursorRow,
-          machine.cursorColumn, PointerShown(),        PointerX(),  PointerY(),   d.x,
-          machine.keyCount,     machine.displayChanges};
+  const MouseDriver& d = theMachine.mouse;
+  return {theMachine.mode,      theMachine.vram,
+          theMachine.dac,       theMachine.text,
+          theMachine.cursorRow, theMachine.cursorColumn,
+          PointerShown(),       PointerX(),
+          PointerY(),           d.x,
+          theMachine.keyCount,  theMachine.displayChanges};
 }
 
 void AttachHost(Host* h) {
-  machine.host = h;
+  theMachine.host = h;
 }
 
 uint64_t Clock() {
-  return machine.clockUs;
+  return theMachine.clockUs;
 }
 
 void AdvanceClock(uint64_t t) {
-  if (t > machine.clockUs) machine.clockUs = t;
+  if (t > theMachine.clockUs) theMachine.clockUs = t;
 }
 
 void IdleUntil(uint64_t until) {
-  machine.fileCache.Expire();
-  if (machine.host == nullptr) {
+  theMachine.fileCache.Expire();
+  if (theMachine.host == nullptr) {
     AdvanceClock(until);
     return;
   }
   do {
-    machine.host->Idle(until);
-  } while (machine.clockUs < until);
+    theMachine.host->Idle(until);
+  } while (theMachine.clockUs < until);
 }
 
 void PassTime(uint64_t us) {
-  IdleUntil(machine.clockUs + us);
+  IdleUntil(theMachine.clockUs + us);
 }
 
 void PacedIdle(PacedKind kind) {
   const auto k = static_cast<size_t>(kind);
-  const bool spinning = machine.pacedReturned[k] && machine.pacedReturnTime[k] == machine.clockUs;
-  IdleUntil(machine.clockUs + (spinning ? 1000 : 0));
-  machine.pacedReturned[k] = true;
-  machine.pacedReturnTime[k] = machine.clockUs;
+  const bool spinning =
+      theMachine.pacedReturned[k] && theMachine.pacedReturnTime[k] == theMachine.clockUs;
+  IdleUntil(theMachine.clockUs + (spinning ? 1000 : 0));
+  theMachine.pacedReturned[k] = true;
+  theMachine.pacedReturnTime[k] = theMachine.clockUs;
 }
 
 void KeyTestIdle() {
@@ -72,7 +68,7 @@ void Terminate(int code) {
 }
 
 void ConsoleToHost(std::string_view bytes) {
-  if (machine.host != nullptr) machine.host->ConsoleOutput(bytes);
+  if (theMachine.host != nullptr) theMachine.host->ConsoleOutput(bytes);
 }
 
 }  // namespace pc

@@ -96,7 +96,12 @@ struct Machine {
   uint8_t secondCode = 0;
 };
 
-Machine& State();
+// The one machine, never destroyed: what the program still holds when it ends is not torn down
+// under it.
+extern Machine& theMachine;
+inline Machine& State() {
+  return theMachine;
+}
 
 // The pointer as the driver shows it: screen pixel and whether it is shown.
 bool PointerShown();
