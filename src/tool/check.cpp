@@ -340,7 +340,10 @@ std::vector<Problem> CheckData(const Folders& folders) {
 
 std::string FormatProblem(const Problem& p) {
   std::string out = p.file;
-  if (p.line > 0) out += ":" + std::to_string(p.line);
+  if (p.line > 0) {
+    out += ':';
+    out += std::to_string(p.line);
+  }
   return out + (p.error ? ": error: " : ": warning: ") + p.message;
 }
 

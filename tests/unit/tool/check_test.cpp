@@ -23,7 +23,7 @@ std::string Level(const std::string& number, const std::string& name,
 // Six good levels after the first, so that no start level plays an empty level.
 std::string Rest() {
   std::string text;
-  for (int n = 2; n <= 6; ++n) text += Level("0" + std::to_string(n), "OTRA");
+  for (char n = '2'; n <= '6'; ++n) text += Level(std::string{'0', n}, "OTRA");
   return text + "EN\r\n";
 }
 
