@@ -6,7 +6,11 @@ namespace pc {
 Machine& theMachine = *new Machine;
 
 void Boot(uint32_t heapLimit) {
+  // The change count goes on across a boot: a host never takes the new machine's screen for
+  // the picture it showed of the old one.
+  const uint64_t changes = theMachine.displayChanges;
   theMachine = Machine{};
+  theMachine.displayChanges = changes + 1;
   theMachine.heapLimit = heapLimit;
   SetDefaultPalette(theMachine.dac);
   ConsoleClear();

@@ -331,8 +331,10 @@ TEST_F(PcTest, BootStartsTheWholeMachineAfresh) {
   pc::PlugMouse(false);
   pc::PassTime(5000);
   const uint64_t idlePoints = host.idlePoints;
+  const uint64_t changes = pc::Display().changes;
 
   pc::Boot(2000);
+  EXPECT_GT(pc::Display().changes, changes) << "a new machine is never taken for the old screen";
   const pc::Machine& m = pc::State();
   EXPECT_EQ(m.mode, pc::kTextMode);
   EXPECT_EQ(m.text[0][0][0], ' ');
