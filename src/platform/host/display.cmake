@@ -19,20 +19,29 @@ endforeach()
 add_library(trompelino_cp437 STATIC cp437.cpp)
 trompelino_headers(trompelino_cp437 platform/host cp437.h)
 
-add_executable(console_font_generator ${PROJECT_SOURCE_DIR}/tools/console_font_generator.cpp)
-target_link_libraries(console_font_generator PRIVATE trompelino_cp437 ZLIB::ZLIB)
+if(EMSCRIPTEN)
+  # The web build runs the generator of a native build.
+  find_program(console_font_generator console_font_generator REQUIRED NO_CACHE NO_DEFAULT_PATH
+    NO_CMAKE_FIND_ROOT_PATH PATHS ${TROMPELINO_NATIVE_BUILD}/src/platform/host)
+else()
+  add_executable(console_font_generator ${PROJECT_SOURCE_DIR}/tools/console_font_generator.cpp)
+  target_link_libraries(console_font_generator PRIVATE trompelino_cp437 ZLIB::ZLIB)
+  set(console_font_generator console_font_generator)
+endif()
 
 set(console_font_source ${CMAKE_CURRENT_BINARY_DIR}/console_font.cpp)
 add_custom_command(
   OUTPUT ${console_font_source}
-  COMMAND console_font_generator ${console_font_source} ${TROMPELINO_CONSOLE_FONTS}
-  DEPENDS console_font_generator ${TROMPELINO_CONSOLE_FONTS}
+  COMMAND ${console_font_generator} ${console_font_source} ${TROMPELINO_CONSOLE_FONTS}
+  DEPENDS ${console_font_generator} ${TROMPELINO_CONSOLE_FONTS}
   COMMENT "Generating the console font"
   VERBATIM)
 
-add_library(trompelino_display STATIC
-  scancodes.cpp display.cpp pacing.cpp png.cpp ${console_font_source})
+add_library(trompelino_display STATIC scancodes.cpp display.cpp pacing.cpp ${console_font_source})
 trompelino_headers(trompelino_display platform/host console_font.h display.h pacing.h scancodes.h)
-target_link_libraries(trompelino_display
-  PUBLIC trompelino_cp437 trompelino_pc
-  PRIVATE PNG::PNG ZLIB::ZLIB)
+target_link_libraries(trompelino_display PUBLIC trompelino_cp437 trompelino_pc)
+# The page makes its PNG files with the browser's own encoder.
+if(NOT EMSCRIPTEN)
+  target_sources(trompelino_display PRIVATE png.cpp)
+  target_link_libraries(trompelino_display PRIVATE PNG::PNG ZLIB::ZLIB)
+endif()

@@ -1,8 +1,12 @@
 # trompelino_session: the session file, recording and replaying it, the data a session ran on.
-find_package(OpenSSL REQUIRED COMPONENTS Crypto)
-add_library(trompelino_session STATIC
-  input.cpp session.cpp session_data.cpp session_player.cpp session_recorder.cpp)
+add_library(trompelino_session STATIC input.cpp session.cpp session_player.cpp session_recorder.cpp)
 trompelino_headers(trompelino_session platform/host
   input.h session.h session_data.h session_player.h session_recorder.h)
-target_link_libraries(trompelino_session PUBLIC trompelino_pc PRIVATE OpenSSL::Crypto)
+target_link_libraries(trompelino_session PUBLIC trompelino_pc)
+# The web page records no sessions, so it needs no digests of the data.
+if(NOT EMSCRIPTEN)
+  find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+  target_sources(trompelino_session PRIVATE session_data.cpp)
+  target_link_libraries(trompelino_session PRIVATE OpenSSL::Crypto)
+endif()
 target_compile_definitions(trompelino_session PRIVATE TROMPELINO_VERSION="${PROJECT_VERSION}")

@@ -82,7 +82,7 @@ uint16_t FileRead(int handle, void* buffer, uint32_t count, uint32_t& got) {
   const std::vector<uint8_t>& bytes = f->contents->bytes;
   if (f->position < bytes.size()) {
     got = std::min<uint32_t>(count, static_cast<uint32_t>(bytes.size() - f->position));
-    std::copy_n(bytes.begin() + f->position, got, static_cast<uint8_t*>(buffer));
+    std::copy_n(bytes.data() + f->position, got, static_cast<uint8_t*>(buffer));
     f->position += got;
   }
   return 0;
@@ -106,7 +106,7 @@ uint16_t FileWrite(int handle, const void* buffer, uint32_t count, uint32_t& put
   // This handle reads what it wrote; the next open reads the file again.
   auto mine = std::make_shared<FileContents>(*f->contents);
   if (mine->bytes.size() < f->position + put) mine->bytes.resize(f->position + put);
-  std::copy_n(in, put, mine->bytes.begin() + f->position);
+  std::copy_n(in, put, mine->bytes.data() + f->position);
   mine->settled = false;
   f->contents = mine;
   State().fileCache.Forget(f->path);

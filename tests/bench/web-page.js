@@ -1,0 +1,123 @@
+// The web page in headless Chromium, side by side with a floor page (the same server, a canvas
+// and no game): the time from loading to the first picture, the CPU the tab's renderer process
+// takes at the notice and in a game (Chromium's own figures), and what crosses the network,
+// compressed. Budgets: the first picture under 1 s; JS and WebAssembly under 500 KB compressed,
+// the data under 1 MB.
+//   node tests/bench/web-page.js   (after `make web` and a native build with the runner)
+'use strict';
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const {
+  webDir, serve, launch, whenHolds, run, untilMachineMs, untilDelivered, click, sleep,
+} = require('../web/harness.js');
+
+const kLoads = 5;
+const kCpuSeconds = 5;
+
+const kFloor = `<!doctype html><html><head><meta charset="utf-8"><link rel="icon" href="data:,">
+<link rel="stylesheet" href="page.css"></head><body><main id="screen">
+<canvas id="display" width="640" height="400"></canvas></main>
+<script>window.trompelino = { firstFrameMs: null };
+requestAnimationFrame(() => { window.trompelino.firstFrameMs = performance.now(); });</script>
+</body></html>`;
+
+// CPU seconds of each renderer process, by id.
+async function rendererCpu(browserSession) {
+  const { processInfo } = await browserSession.send('SystemInfo.getProcessInfo');
+  const cpu = new Map();
+  for (const p of processInfo) if (p.type === 'renderer') cpu.set(p.id, p.cpuTime);
+  return cpu;
+}
+
+// The share of one core the page's renderer took over kCpuSeconds of real time, in %.
+async function cpuShare(browserSession) {
+  const before = await rendererCpu(browserSession);
+  const start = performance.now();
+  await sleep(kCpuSeconds * 1000);
+  const after = await rendererCpu(browserSession);
+  const seconds = (performance.now() - start) / 1000;
+  let most = 0;
+  for (const [id, cpu] of after) most = Math.max(most, cpu - (before.get(id) ?? 0));
+  return (100 * most) / seconds;
+}
+
+async function firstFrameMs(page, url) {
+  const times = [];
+  for (let i = 0; i < kLoads; i++) {
+    await page.goto(url);
+    await page.waitForFunction(() => window.trompelino && window.trompelino.firstFrameMs !== null,
+      { timeout: 10000 });
+    times.push(await page.evaluate(() => window.trompelino.firstFrameMs));
+  }
+  return Math.min(...times);
+}
+
+function compressed(file) {
+  return zlib.gzipSync(fs.readFileSync(path.join(webDir, file)), { level: 9 }).length;
+}
+
+const kb = (bytes) => `${(bytes / 1024).toFixed(0)} KB`;
+const line = (label, text) => console.log(`${label.padEnd(34)}${text}`);
+
+(async () => {
+  const floorDir = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-floor-'));
+  fs.writeFileSync(path.join(floorDir, 'index.html'), kFloor);
+  fs.copyFileSync(path.join(webDir, 'page.css'), path.join(floorDir, 'page.css'));
+  const game = await serve(webDir);
+  const floor = await serve(floorDir);
+  const { browser, close } = await launch();
+  try {
+    const page = (await browser.pages())[0];
+    const browserSession = await browser.target().createCDPSession();
+
+    const floorMs = await firstFrameMs(page, floor.url);
+    const gameMs = await firstFrameMs(page, game.url);
+    line('load to first picture', `page ${gameMs.toFixed(0)} ms, floor ${floorMs.toFixed(0)} ms, ` +
+      `ratio ${(gameMs / floorMs).toFixed(1)} (budget: page under 1000 ms; best of ${kLoads})`);
+
+    await page.goto(floor.url);
+    const floorCpu = await cpuShare(browserSession);
+    await page.goto(game.url);
+    await page.waitForFunction(() => window.trompelino.frames > 0);
+    await untilMachineMs(page, whenHolds([], 'text "Pulsa una tecla para empezar"'));
+    const noticeCpu = await cpuShare(browserSession);
+    for (const [key, condition] of [
+      ['Space', 'dac logotipo.pal within 5000'],
+      ['Space', 'dac presenta.pal within 10000'],
+      ['KeyX', 'dac menus.pal within 10000'],
+    ]) {
+      const count = (await run(page)).delivered.length;
+      await page.keyboard.press(key);
+      await untilDelivered(page, count + 1);
+      await untilMachineMs(page, whenHolds((await run(page)).delivered, condition));
+    }
+    const count = (await run(page)).delivered.length;
+    await click(page, 160, 93);
+    await untilDelivered(page, count + 3);
+    await untilMachineMs(page, whenHolds((await run(page)).delivered, 'dac Trompe.pal within 3000'));
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('KeyA');
+    await page.keyboard.up('Alt');
+    await sleep(4000);  // the ball is launched by itself
+    const playCpu = await cpuShare(browserSession);
+    line('CPU of the tab, one core', `floor ${floorCpu.toFixed(1)} %, notice ${noticeCpu.toFixed(1)} %, ` +
+      `in a game ${playCpu.toFixed(1)} % (over ${kCpuSeconds} s each)`);
+
+    const code = compressed('trompelino.js') + compressed('trompelino.wasm');
+    const pageFiles = compressed('index.html') + compressed('page.js') + compressed('page.css');
+    const data = compressed('trompelino.data');
+    line('transfer, gzip -9', `JS + wasm ${kb(code)} (budget 500 KB), page ${kb(pageFiles)}, ` +
+      `data ${kb(data)} (budget 1024 KB)`);
+  } finally {
+    await close();
+    game.server.close();
+    floor.server.close();
+    fs.rmSync(floorDir, { recursive: true, force: true });
+  }
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

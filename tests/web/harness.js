@@ -1,0 +1,185 @@
+// What the browser tests and the benchmark share: build/web served on a loopback port, Debian's
+// Chromium, headless, with a fresh profile, driven through the DevTools protocol, and the runner
+// given the input the page delivered.
+//
+// TROMPELINO_WEB (build/web), TROMPELINO_WEB_DATA (build/wasm/data: the page's data files),
+// TROMPELINO_RUNNER (build/dev/trompelino-script) and CHROMIUM (chromium on PATH) say where
+// things are.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const puppeteer = require('puppeteer-core');
+
+const repo = path.resolve(__dirname, '../..');
+const webDir = process.env.TROMPELINO_WEB || path.join(repo, 'build/web');
+const dataDir = process.env.TROMPELINO_WEB_DATA || path.join(repo, 'build/wasm/data');
+const runner = process.env.TROMPELINO_RUNNER || path.join(repo, 'build/dev/trompelino-script');
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+};
+
+// Serves the files of one folder, compressed as a static host would; never a path outside it.
+function serve(folder) {
+  const root = fs.realpathSync(folder);
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = path.join(root, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    const body = fs.readFileSync(file);
+    const gzip = /\bgzip\b/.test(request.headers['accept-encoding'] || '');
+    response.writeHead(200, {
+      'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+      'Cache-Control': 'no-store',
+      ...(gzip ? { 'Content-Encoding': 'gzip' } : {}),
+    });
+    response.end(gzip ? zlib.gzipSync(body) : body);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      resolve({ server, url: `http://127.0.0.1:${server.address().port}/` });
+    });
+  });
+}
+
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    const candidate = path.join(dir, 'chromium');
+    if (fs.existsSync(candidate)) return candidate;
+  }
+  throw new Error('chromium is not on PATH (tools/setup installs it)');
+}
+
+async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-chromium-'));
+  const args = [
+    '--headless',
+    '--disable-gpu',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    `--user-data-dir=${profile}`,
+    '--window-size=960,720',
+  ];
+  // Chromium's sandbox refuses to run as root; a user's browser keeps it.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    pipe: true,
+    ignoreDefaultArgs: true,
+    args: [...args, '--remote-debugging-pipe', 'about:blank'],
+    defaultViewport: { width: 960, height: 720 },
+  });
+  const close = async () => {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { browser, close };
+}
+
+// Every error the page writes to its console, or throws.
+function watchErrors(page) {
+  const errors = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  page.on('pageerror', (error) => errors.push(String(error)));
+  return errors;
+}
+
+// The runner's script for what the page delivered: each event at its machine time.
+function scriptOf(delivered) {
+  const lines = [];
+  let now = 0;
+  let buttons = 0;
+  for (const [kind, a, b, us] of delivered) {
+    assert.equal(us % 1000, 0, 'input goes in on whole milliseconds');
+    if (us > now) lines.push(`wait ${(us - now) / 1000}`);
+    now = us;
+    if (kind === 0) {
+      lines.push(`key code:${a}:${b}`);
+    } else if (kind === 1) {
+      lines.push(`move ${a} ${b}`);
+    } else {
+      for (const [bit, name] of [[1, 'left'], [2, 'right']]) {
+        if ((a & bit) !== (buttons & bit)) lines.push(`${a & bit ? 'press' : 'release'} ${name}`);
+      }
+      buttons = a;
+    }
+  }
+  return { lines, now };
+}
+
+// Runs the runner on a fresh copy of the page's data (records.dat replaced when given) and
+// returns its standard output and the folder it ran in.
+function runRunner(lines, records) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-web-'));
+  fs.cpSync(dataDir, work, { recursive: true });
+  if (records) fs.writeFileSync(path.join(work, 'records.dat'), records);
+  fs.writeFileSync(path.join(work, 'run.script'), lines.join('\n') + '\n');
+  const out = execFileSync(runner, ['--time-limit', '900000', 'run.script'], {
+    cwd: work,
+    encoding: 'utf8',
+  });
+  return { out, work };
+}
+
+// The machine time (ms) at which the conditions (the runner's, one after the other) first hold
+// after the input the page delivered so far.
+function whenHolds(delivered, conditions, records) {
+  const { lines } = scriptOf(delivered);
+  const untils = [].concat(conditions).map((c) => `until ${c}`);
+  const { out, work } = runRunner([...lines, ...untils, 'mark at'], records);
+  fs.rmSync(work, { recursive: true, force: true });
+  return Number(/^at (\d+)$/m.exec(out)[1]);
+}
+
+async function run(page) {
+  return page.evaluate(() => ({
+    shownUs: window.trompelino.shownUs,
+    delivered: window.trompelino.delivered,
+    exitCode: window.trompelino.exitCode,
+    stored: window.trompelino.stored,
+  }));
+}
+
+async function untilMachineMs(page, ms) {
+  await page.waitForFunction((us) => window.trompelino.shownUs[0] >= us, { timeout: 120000 }, ms * 1000);
+}
+
+async function untilDelivered(page, count) {
+  await page.waitForFunction((n) => window.trompelino.delivered.length >= n, { timeout: 10000 }, count);
+}
+
+// A click on the screen pixel (x, y) of the canvas, as a person makes it.
+async function click(page, x, y) {
+  const box = await page.$eval('#display', (canvas) => {
+    const r = canvas.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  await page.mouse.click(box.left + ((x + 0.5) * box.width) / 320, box.top + ((y + 0.5) * box.height) / 200);
+}
+
+module.exports = {
+  webDir, dataDir, serve, launch, watchErrors, scriptOf, runRunner, whenHolds, run,
+  untilMachineMs, untilDelivered, click, sleep,
+};

@@ -1,0 +1,199 @@
+// The web page in headless Chromium, played with real input events: the notice, the intro, the
+// menu, a game, the high-score table, a reload that still shows the new record, and the closing
+// screen. At every screen the canvas must hold the same pixels as trompelino-script shows when
+// it is given the same input at the same machine times (one engine, two builds). Any error in
+// the browser's console fails the test.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {
+  webDir, dataDir, serve, launch, watchErrors, scriptOf, runRunner, whenHolds, run,
+  untilMachineMs, untilDelivered, click, sleep,
+} = require('./harness.js');
+
+// The canvas, kept in the page, and the machine times it is right for; then the runner's shot
+// at the first whole millisecond of those times, with the same input; they must be the same.
+async function sameAsRunner(page, what, records) {
+  const captured = await page.evaluate(() => {
+    const canvas = document.getElementById('display');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    window.captured = pixels;
+    return { width: pixels.width, height: pixels.height, ...window.trompelino };
+  });
+  const [fromUs, untilUs] = captured.shownUs;
+  const atMs = Math.ceil(fromUs / 1000);
+  assert.ok(atMs * 1000 < untilUs || captured.exitCode !== null, `${what}: a whole ms to compare at`);
+  const { lines, now } = scriptOf(captured.delivered);
+  assert.ok(now <= atMs * 1000, `${what}: the shot comes after the input`);
+  const tail = captured.exitCode !== null ? ['until exit within 600000'] : [`wait ${atMs - now / 1000}`];
+  const { work } = runRunner([...lines, ...tail, 'shot shot.png'], records);
+  const png = fs.readFileSync(path.join(work, 'shot.png')).toString('base64');
+  const result = await page.evaluate(async (data) => {
+    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }), {
+      colorSpaceConversion: 'none',
+      premultiplyAlpha: 'none',
+    });
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const shot = context.getImageData(0, 0, bitmap.width, bitmap.height);
+    const mine = window.captured;
+    if (shot.width !== mine.width || shot.height !== mine.height) {
+      return { size: `${mine.width}x${mine.height} against ${shot.width}x${shot.height}` };
+    }
+    let differ = 0;
+    let first = -1;
+    for (let i = 0; i < shot.data.length; i += 4) {
+      if (shot.data[i] !== mine.data[i] || shot.data[i + 1] !== mine.data[i + 1] ||
+          shot.data[i + 2] !== mine.data[i + 2]) {
+        if (first < 0) first = i / 4;
+        differ++;
+      }
+    }
+    return { differ, first, width: shot.width };
+  }, png);
+  if (result.size || result.differ !== 0) {
+    const keep = path.join(os.tmpdir(), `trompelino-web-${what.replace(/\W+/g, '-')}.png`);
+    fs.copyFileSync(path.join(work, 'shot.png'), keep);
+    await page.screenshot({ path: keep.replace(/\.png$/, '-page.png') });
+    assert.fail(`${what}: the canvas differs from the runner's shot (kept as ${keep}): ` +
+      (result.size || `${result.differ} pixels, the first at ${result.first % result.width},` +
+        `${Math.floor(result.first / result.width)}`));
+  }
+  return work;
+}
+
+// One step: real input, then the screen it leads to, compared with the runner's.
+async function step(page, what, input, events, condition, settleMs, records) {
+  const before = (await run(page)).delivered.length;
+  await input();
+  await untilDelivered(page, before + events);
+  const at = whenHolds((await run(page)).delivered, condition, records);
+  await untilMachineMs(page, at + settleMs);
+  return sameAsRunner(page, what, records);
+}
+
+async function throughIntoMenu(page, records) {
+  await page.waitForFunction(() => window.trompelino.frames > 0, { timeout: 10000 });
+  const notice = whenHolds([], 'text "Pulsa una tecla para empezar"', records);
+  await untilMachineMs(page, notice);
+  fs.rmSync(await sameAsRunner(page, 'the notice', records), { recursive: true });
+  const keyboard = page.keyboard;
+  for (const [what, key, condition] of [
+    ['the logo', 'Space', 'dac logotipo.pal within 5000'],
+    ['the title', 'Space', 'dac presenta.pal within 10000'],
+    ['the menu', 'KeyX', 'dac menus.pal within 10000'],
+  ]) {
+    const work = await step(page, what, () => keyboard.press(key), 1, condition, 300, records);
+    fs.rmSync(work, { recursive: true });
+  }
+}
+
+test('the page in headless Chromium plays the same game as the runner', async (t) => {
+  const { server, url } = await serve(webDir);
+  const { browser, close } = await launch();
+  t.after(async () => {
+    await close();
+    server.close();
+  });
+  const page = (await browser.pages())[0];
+  const errors = watchErrors(page);
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-downloads-'));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+
+  await page.goto(url);
+  let records;
+
+  await t.test('the notice, a key, the logo, the title and the menu', async () => {
+    await throughIntoMenu(page);
+  });
+
+  await t.test('Pause and losing the focus stop machine time; PAUSA shows over the page', async () => {
+    const sign = () => page.$eval('#paused', (e) => !e.hidden);
+    const clock = async () => (await run(page)).shownUs[0];
+    for (const [how, pause, resume] of [
+      ['the Pause key', () => page.keyboard.press('Pause'), () => page.keyboard.press('Pause')],
+      ['focus lost', () => page.evaluate(() => window.dispatchEvent(new Event('blur'))),
+        () => click(page, 10, 10)],
+    ]) {
+      await pause();
+      assert.ok(await sign(), `${how}: PAUSA shown`);
+      await sleep(100);
+      const stopped = await clock();
+      await sleep(400);
+      assert.equal(await clock(), stopped, `${how}: machine time stands still`);
+      await resume();
+      assert.ok(!(await sign()), `${how}: PAUSA gone`);
+    }
+    const delivered = (await run(page)).delivered.length;
+    await sleep(300);
+    assert.equal((await run(page)).delivered.length, delivered, 'resuming delivers nothing');
+    fs.rmSync(await sameAsRunner(page, 'the menu after the pauses'), { recursive: true });
+  });
+
+  await t.test('Ctrl+F5 downloads the picture as a PNG and the page stays', async () => {
+    await page.evaluate(() => { window.notReloaded = true; });
+    await page.keyboard.down('Control');
+    await page.keyboard.press('F5');
+    await page.keyboard.up('Control');
+    const file = path.join(downloads, 'trompelino-001.png');
+    for (let i = 0; i < 100 && !fs.existsSync(file); i++) await sleep(50);
+    const png = fs.readFileSync(file);
+    assert.deepEqual(png.subarray(1, 4).toString(), 'PNG');
+    assert.equal(png.readUInt32BE(16), 320);
+    assert.equal(png.readUInt32BE(20), 200);
+    assert.ok(await page.evaluate(() => window.notReloaded), 'the page was not reloaded');
+  });
+
+  await t.test('a game with the paddle following the ball, ended by ESC, into the table', async () => {
+    fs.rmSync(await step(page, 'a level starts', () => click(page, 160, 93), 3, 'dac Trompe.pal within 3000', 300),
+      { recursive: true });
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('KeyA');
+    await page.keyboard.up('Alt');
+    await untilDelivered(page, (await run(page)).delivered.length);
+    const start = (await run(page)).shownUs[0] / 1000;
+    // Past the fifth record (300 points) by then.
+    await untilMachineMs(page, start + 50000);
+    fs.rmSync(await sameAsRunner(page, 'the ball in flight'), { recursive: true });
+    fs.rmSync(await step(page, 'the table', () => page.keyboard.press('Escape'), 1,
+      ['dac black within 2000', 'dac Trompe.pal within 2000'], 300), { recursive: true });
+    await page.keyboard.type('ana');
+    const before = (await run(page)).stored;
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((n) => window.trompelino.stored > n, { timeout: 10000 }, before);
+    const work = await step(page, 'the menu after the game', () => page.keyboard.press('Space'), 1,
+      'dac menus.pal within 8000', 300);
+    records = fs.readFileSync(path.join(work, 'records.dat'));
+    fs.rmSync(work, { recursive: true });
+    assert.notDeepEqual(records, fs.readFileSync(path.join(dataDir, 'records.dat')), 'a new record');
+  });
+
+  await t.test('after a reload the table still holds the new record', async () => {
+    await page.reload();
+    await throughIntoMenu(page, records);
+    fs.rmSync(await step(page, 'a level starts', () => click(page, 160, 93), 3,
+      'dac Trompe.pal within 3000', 300, records), { recursive: true });
+    fs.rmSync(await step(page, 'the table after the reload', () => page.keyboard.press('Escape'), 1,
+      ['dac black within 2000', 'dac Trompe.pal within 2000'], 300, records), { recursive: true });
+  });
+
+  await t.test('the closing screen stays on the page', async () => {
+    await page.keyboard.press('Enter');
+    fs.rmSync(await step(page, 'back in the menu', () => page.keyboard.press('Space'), 1,
+      'dac menus.pal within 8000', 300, records), { recursive: true });
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.trompelino.exitCode !== null, { timeout: 20000 });
+    assert.equal((await run(page)).exitCode, 0);
+    fs.rmSync(await sameAsRunner(page, 'the closing screen', records), { recursive: true });
+  });
+
+  fs.rmSync(downloads, { recursive: true, force: true });
+  assert.deepEqual(errors, [], 'no error in the browser console');
+});
