@@ -1,6 +1,9 @@
 #include "platform/host/scancodes.h"
 
 #include <cstring>
+#include <string>
+
+#include "platform/host/cp437.h"
 
 namespace host {
 namespace {
@@ -71,6 +74,13 @@ pc::Keystroke NamedKeystrokeOf(Scan scan) {
     if (k.scan == scan) return {k.character, k.scan};
   }
   return {0, scan};
+}
+
+bool TypedKeystroke(std::string_view utf8, pc::Keystroke& stroke) {
+  const std::string cp437 = Utf8ToCp437(utf8);
+  if (cp437.size() != 1 || (cp437[0] == '?' && utf8 != "?")) return false;
+  stroke = {static_cast<uint8_t>(cp437[0]), ScanCodeOfCharacter(cp437[0])};
+  return true;
 }
 
 }  // namespace host

@@ -50,4 +50,8 @@ bool NamedKey(std::string_view name, uint8_t& character, uint8_t& scan);
 // The same keystrokes by scan code, for the hosts that have their own key codes.
 pc::Keystroke NamedKeystrokeOf(Scan scan);
 
+// The keystroke of one character typed as UTF-8: its CP437 code beside the scan code of its key.
+// False when the PC cannot type it (it is dropped rather than sent as '?').
+bool TypedKeystroke(std::string_view utf8, pc::Keystroke& stroke);
+
 }  // namespace host

@@ -19,8 +19,8 @@ add_custom_command(
   VERBATIM)
 add_custom_target(web_data DEPENDS ${web_data_stamp})
 
-add_executable(trompelino-web web_host.cpp web_main.cpp web_records.cpp)
-trompelino_headers(trompelino-web platform/host web_host.h web_records.h)
+add_executable(trompelino-web web_host.cpp web_input.cpp web_main.cpp web_records.cpp)
+trompelino_headers(trompelino-web platform/host web_host.h web_input.h web_records.h)
 target_link_libraries(trompelino-web PRIVATE trompelino_main trompelino_display trompelino_session
   trompelino_platform)
 add_dependencies(trompelino-web web_data)

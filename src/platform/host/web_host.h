@@ -32,7 +32,6 @@ class WebHost final : public pc::Host {
  private:
   // The picture stays as drawn until machine time reaches until.
   void Draw(bool always, uint64_t until);
-  void Deliver();
   void Rebase(uint64_t machineUs);
   uint64_t RealUs() const;
 

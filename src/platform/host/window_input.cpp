@@ -1,9 +1,7 @@
 #include "platform/host/window_input.h"
 
 #include <algorithm>
-#include <string>
 
-#include "platform/host/cp437.h"
 #include "platform/host/scancodes.h"
 #include "platform/host/window_view.h"
 #include "platform/pc/pc.h"
@@ -116,11 +114,8 @@ void WindowInput::Text(std::string_view utf8) const {
   while (start < utf8.size()) {
     size_t end = start + 1;
     while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
-    const std::string_view one = utf8.substr(start, end - start);
-    const std::string cp437 = Utf8ToCp437(one);
-    // A character the PC cannot type is dropped rather than sent as '?'.
-    if (cp437.size() == 1 && (cp437[0] != '?' || one == "?")) {
-      pc::PushKeystroke(static_cast<uint8_t>(cp437[0]), ScanCodeOfCharacter(cp437[0]));
+    if (pc::Keystroke stroke; TypedKeystroke(utf8.substr(start, end - start), stroke)) {
+      pc::PushKeystroke(stroke.character, stroke.scan);
     }
     start = end;
   }

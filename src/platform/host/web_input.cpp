@@ -1,0 +1,157 @@
+#include "platform/host/web_input.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/input.h"
+#include "platform/host/scancodes.h"
+#include "platform/pc/pc.h"
+
+EM_JS(void, PageDelivered, (int kind, int a, int b, double clockUs),
+      { Module.delivered(kind, a, b, clockUs); });
+
+namespace host {
+namespace {
+
+struct PageInput {
+  enum Kind { Key, Pointer } kind;
+  int a, b, buttons;  // a key's character and scan code; the pointer's screen pixel and buttons
+};
+
+std::vector<PageInput> pending;
+// Where the page writes a key's KeyboardEvent.code and the character it types, as UTF-8.
+char codeBuffer[32];
+char typedBuffer[8];
+bool paused = false;
+// The pointer as the page last placed it (a raw driver position) and its buttons.
+int pointerRawX = -1, pointerY = -1;
+uint16_t buttons = 0;
+
+// The keys that type no character, by KeyboardEvent.code, and the BIOS key they are.
+struct PageKey {
+  std::string_view code;
+  Scan scan;
+};
+
+constexpr PageKey kPageKeys[] = {
+    {"Escape", kScanEsc},
+    {"Enter", kScanEnter},
+    {"NumpadEnter", kScanEnter},
+    {"Backspace", kScanBackspace},
+    {"Tab", kScanTab},
+    {"ArrowUp", kScanUp},
+    {"ArrowDown", kScanDown},
+    {"ArrowLeft", kScanLeft},
+    {"ArrowRight", kScanRight},
+    {"Home", kScanHome},
+    {"End", kScanEnd},
+    {"PageUp", kScanPgUp},
+    {"PageDown", kScanPgDn},
+    {"Insert", kScanIns},
+    {"Delete", kScanDel},
+    {"F1", kScanF1},
+    {"F2", kScanF2},
+    {"F3", kScanF3},
+    {"F4", kScanF4},
+    {"F5", kScanF5},
+    {"F6", kScanF6},
+    {"F7", kScanF7},
+    {"F8", kScanF8},
+    {"F9", kScanF9},
+    {"F10", kScanF10},
+};
+
+// The keystroke of a key: the BIOS key of a named key, character 0 with the letter's scan code
+// for Alt+letter (as in the window), or the typed character. False when the PC has none.
+bool KeystrokeOf(std::string_view code, std::string_view typed, bool alt, pc::Keystroke& stroke) {
+  for (const PageKey& k : kPageKeys) {
+    if (code == k.code) {
+      stroke = NamedKeystrokeOf(k.scan);
+      return true;
+    }
+  }
+  if (alt) {
+    if (code.size() != 4 || !code.starts_with("Key")) return false;
+    stroke = {0, ScanCodeOfCharacter(static_cast<char>(code[3] - 'A' + 'a'))};
+    return true;
+  }
+  return TypedKeystroke(typed, stroke);
+}
+
+}  // namespace
+
+bool PageInputWaits() {
+  return !pending.empty();
+}
+
+void DeliverPageInput() {
+  const double clock = static_cast<double>(pc::Clock());
+  for (const PageInput& in : pending) {
+    if (in.kind == PageInput::Key) {
+      Keystroke(static_cast<uint8_t>(in.a), static_cast<uint8_t>(in.b));
+      PageDelivered(0, in.a, in.b, clock);
+      continue;
+    }
+    if (2 * in.a != pointerRawX || in.b != pointerY) {
+      pointerRawX = 2 * in.a;
+      pointerY = in.b;
+      MouseMove(pointerRawX, pointerY);
+      PageDelivered(1, in.a, in.b, clock);
+    }
+    if (in.buttons != buttons) {
+      buttons = static_cast<uint16_t>(in.buttons);
+      MouseButtons(buttons);
+      PageDelivered(2, in.buttons, 0, clock);
+    }
+  }
+  pending.clear();
+}
+
+void DropPageInput() {
+  pending.clear();
+}
+
+bool PagePaused() {
+  return paused;
+}
+
+}  // namespace host
+
+// Called by the page's script, also while the program sleeps (never through ccall then).
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* web_code_buffer() {
+  return host::codeBuffer;
+}
+
+EMSCRIPTEN_KEEPALIVE char* web_typed_buffer() {
+  return host::typedBuffer;
+}
+
+// A key went down: its KeyboardEvent.code and the character it types (empty for none) are in
+// the buffers; alt tells whether Alt (not AltGr) is held.
+EMSCRIPTEN_KEEPALIVE void web_key(int alt) {
+  host::codeBuffer[sizeof host::codeBuffer - 1] = '\0';
+  host::typedBuffer[sizeof host::typedBuffer - 1] = '\0';
+  if (pc::Keystroke k; host::KeystrokeOf(host::codeBuffer, host::typedBuffer, alt != 0, k)) {
+    host::pending.push_back({host::PageInput::Key, k.character, k.scan, 0});
+  }
+}
+
+// The pointer is over screen pixel (x, y) of the picture with these buttons (bit 0 left, bit 1
+// right, as the driver has them).
+EMSCRIPTEN_KEEPALIVE void web_mouse(int x, int y, int buttonBits) {
+  host::pending.push_back({host::PageInput::Pointer, std::clamp(x, 0, pc::kScreenWidth - 1),
+                           std::clamp(y, 0, pc::kScreenHeight - 1),
+                           buttonBits & (pc::kLeftButton | pc::kRightButton)});
+}
+
+EMSCRIPTEN_KEEPALIVE void web_pause(int on) {
+  host::paused = on != 0;
+}
+
+}  // extern "C"
