@@ -21,8 +21,24 @@ struct Image {
 // the pictures it exports.
 uint8_t ExpandDac(uint8_t v);
 
-// Called by the window host when it redraws and by the script runner's `shot`.
+// Called by the window host for screenshots and by the script runner's `shot`.
 Image CaptureDisplay(const pc::DisplayView& view, bool withPointer = true);
+
+// The pieces of that picture, for a host that converts only what changed. In graphics mode the
+// picture is video memory itself, 320 x 200 indices of the DAC's colours; in text mode it is the
+// text screen drawn with the console font, 640 x 400 indices of the 16 text colours, and the
+// pointer is drawn twice as large.
+constexpr int kTextWidth = pc::kTextColumns * 8, kTextHeight = pc::kTextRows * 16;
+// The 256 DAC entries, 6 bits a component, as 8-bit RGB.
+void DacColours(const uint8_t* dac, uint8_t colours[256][3]);
+// The 16 text colours as 8-bit RGB in entries 0..15; the others black.
+void TextColours(uint8_t colours[256][3]);
+// kTextWidth x kTextHeight indices into the text colours, top row first.
+void DrawTextScreen(const pc::TextRow* text, uint8_t* pixels);
+// The pointer's image, its hot spot at (0, 0): 0 where it is transparent, 1 on its black
+// outline, 2 on its white body. Drawn over the picture, never into video memory.
+constexpr int kPointerWidth = 11, kPointerHeight = 17;
+uint8_t PointerPixel(int x, int y);
 // False when the file cannot be written.
 bool WritePng(const std::string& path, const Image& image);
 
