@@ -1,7 +1,7 @@
 /* Preloaded into a window program by tools/bench: when the program first puts a frame on
  * screen, writes to $BENCH_FIRST_FRAME the microseconds since $BENCH_T0 (the real time, in
- * microseconds, at which the program was started), the peak resident memory in kB and the number
- * of threads, and ends the process. The same for every program measured, so that only what each
+ * microseconds, at which the program was started), the processor time it used until then in
+ * microseconds, the peak resident memory in kB and the number of threads, and ends the process. The same for every program measured, so that only what each
  * program does before its first frame differs. Built by tools/bench. */
 #define _GNU_SOURCE
 #include <SDL.h>
@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -35,9 +36,14 @@ static void first_frame_shown(void) {
   const char* out = getenv("BENCH_FIRST_FRAME");
   if (start != NULL && out != NULL) {
     const long long us = (long long)now.tv_sec * 1000000 + now.tv_nsec / 1000 - atoll(start);
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    const long long cpu = (long long)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000 +
+                          usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
     FILE* file = fopen(out, "w");
     if (file != NULL) {
-      fprintf(file, "%lld %lld %lld\n", us, status_field("VmHWM"), status_field("Threads"));
+      fprintf(file, "%lld %lld %lld %lld\n", us, cpu, status_field("VmHWM"),
+              status_field("Threads"));
       fclose(file);
     }
   }
