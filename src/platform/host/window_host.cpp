@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/host/cp437.h"
 #include "platform/host/display.h"
@@ -28,6 +30,20 @@ constexpr int kScreenHeight = pc::kScreenHeight;
 constexpr uint64_t kPumpUs = 1000;
 // While machine time never waits (it lags), the display is still looked at once a refresh.
 constexpr uint64_t kLookUs = pc::kRefreshUs;
+
+// Without a session bus to talk to, the D-Bus library that SDL asks for one would start a new
+// bus (a child process, before the first frame) only to find no screen saver or input method on
+// it: the game says there is none instead.
+void AvoidStartingASessionBus() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::error_code error;
+  if (runtime != nullptr &&
+      std::filesystem::exists(std::filesystem::path(runtime) / "bus", error)) {
+    return;
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
 
 // The largest whole multiple of 320 x 240 that fits the usable area of the first display.
 void DefaultSize(int& width, int& height) {
@@ -52,7 +68,6 @@ struct WindowHost::Window {
   uint64_t baseUs = 0;
   uint64_t lastPumpUs = 0;
   uint64_t lastLookUs = 0;
-  bool eventWaiting = false;
   bool quit = false;
 
   uint64_t RealUs() const {
@@ -97,7 +112,6 @@ struct WindowHost::Window {
 
   void Pump(uint64_t realUs) {
     lastPumpUs = realUs;
-    eventWaiting = false;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
       switch (input->Handle(event)) {
@@ -126,6 +140,7 @@ WindowHost::WindowHost(WindowOptions options) : window_(std::make_unique<Window>
   w.options = std::move(options);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  AvoidStartingASessionBus();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
   int width = w.options.width, height = w.options.height;
   if (width == 0) DefaultSize(width, height);
@@ -134,12 +149,13 @@ WindowHost::WindowHost(WindowOptions options) : window_(std::make_unique<Window>
   w.window = SDL_CreateWindow("Trompelino", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                               height, flags);
   if (w.window == nullptr) throw std::runtime_error(SDL_GetError());
-  SDL_SetWindowMinimumSize(w.window, kScreenWidth, kScreenHeight);
   w.view = std::make_unique<WindowView>(w.window);
+  // The first frame first; what the player needs only later comes after it.
+  w.RedrawIfChanged();
+  SDL_SetWindowMinimumSize(w.window, kScreenWidth, kScreenHeight);
   w.input = std::make_unique<WindowInput>(w.window);
   SDL_ShowCursor(SDL_DISABLE);
   w.Rebase(pc::Clock());
-  w.RedrawIfChanged();
 }
 
 WindowHost::~WindowHost() {
@@ -158,7 +174,7 @@ void WindowHost::Idle(uint64_t until) {
     w.Rebase(clock);
     real = clock;
   }
-  if (w.eventWaiting || real >= w.lastPumpUs + kPumpUs) w.Pump(real);
+  if (real >= w.lastPumpUs + kPumpUs) w.Pump(real);
   if (w.quit) throw pc::ProgramEnd{kExitClosed};
   if (step.sleepUs == 0) {
     if (real >= w.lastLookUs + kLookUs) {
@@ -170,8 +186,8 @@ void WindowHost::Idle(uint64_t until) {
   }
   w.lastLookUs = real;
   w.RedrawIfChanged();
-  const auto ms = static_cast<int>((step.sleepUs + 999) / 1000);
-  w.eventWaiting = SDL_WaitEventTimeout(nullptr, ms) != 0;
+  // To the microsecond: input that arrives meanwhile is taken once, at the next idle point.
+  std::this_thread::sleep_until(w.base + std::chrono::microseconds(real + step.sleepUs - w.baseUs));
   pc::AdvanceClock(std::min(step.advance, w.RealUs()));
 }
 

@@ -2,14 +2,28 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <utility>
+
+#include "platform/host/display.h"
 
 namespace host {
 namespace {
 
-// A GL renderer that rasterises on the CPU costs far more than scaling the picture by hand.
+// A GPU to scale on shows itself by a render node. Without one, creating a GL renderer only to
+// find that it rasterises on the CPU would load a whole GL stack (tens of megabytes, a thread for
+// each core, tens of milliseconds before the first frame) that then costs more than scaling the
+// picture by hand.
+bool HasRenderNode() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+}
+
+// A render node does not promise a GL driver for it: Mesa may still fall back to the CPU.
 bool RasterisesOnCpu(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
@@ -26,14 +40,8 @@ bool RasterisesOnCpu(SDL_Renderer* renderer) {
   return false;
 }
 
-uint32_t Pack(const SDL_PixelFormat& f, const uint8_t* rgb) {
-  return static_cast<uint32_t>(rgb[0] >> f.Rloss) << f.Rshift |
-         static_cast<uint32_t>(rgb[1] >> f.Gloss) << f.Gshift |
-         static_cast<uint32_t>(rgb[2] >> f.Bloss) << f.Bshift | f.Amask;
-}
-
-size_t RowBytes(const Image& image) {
-  return static_cast<size_t>(image.width) * 3;
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
 }  // namespace
@@ -48,142 +56,250 @@ SDL_Rect FrameIn(int width, int height) {
 }
 
 WindowView::WindowView(SDL_Window* window) : window_(window) {
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
   // A renderer asked for by name (SDL_RENDER_DRIVER) is kept whatever it costs.
-  if (renderer_ != nullptr &&
-      (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr || !RasterisesOnCpu(renderer_))) {
-    return;
+  const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (named || HasRenderNode()) {
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ != nullptr && !named && RasterisesOnCpu(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
   }
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  renderer_ = nullptr;
-  // The window's pixels in plain memory, not behind yet another CPU-bound GL context.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  const SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface != nullptr && surface->format->BytesPerPixel == 4) return;
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) throw std::runtime_error(SDL_GetError());
+  if (renderer_ == nullptr) {
+    // The window's pixels in plain memory, not behind a GL context.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface != nullptr && surface->format->BytesPerPixel == 4) return;
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) throw std::runtime_error(SDL_GetError());
+  }
+  // Four bytes a pixel, the layout textures have on every GPU.
+  format_ = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
+  if (format_ == nullptr) throw std::runtime_error(SDL_GetError());
 }
 
 WindowView::~WindowView() {
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-}
-
-bool WindowView::StillShown(const pc::DisplayView& m) const {
-  const Shown& s = *lastMachine_;
-  if (s.changes == m.changes) return true;
-  return s.mode == m.mode && s.pointerShown == m.pointerShown && s.pointerX == m.pointerX &&
-         s.pointerY == m.pointerY && std::memcmp(s.dac, m.dac, sizeof s.dac) == 0 &&
-         std::memcmp(s.text, m.text, sizeof s.text) == 0 &&
-         std::memcmp(s.vram, m.vram, sizeof s.vram) == 0;
-}
-
-void WindowView::Take(const pc::DisplayView& m) {
-  Shown& s = *lastMachine_;
-  s.changes = m.changes;
-  s.mode = m.mode;
-  s.pointerShown = m.pointerShown;
-  s.pointerX = m.pointerX;
-  s.pointerY = m.pointerY;
-  std::memcpy(s.dac, m.dac, sizeof s.dac);
-  std::memcpy(s.text, m.text, sizeof s.text);
-  std::memcpy(s.vram, m.vram, sizeof s.vram);
+  if (format_ != nullptr) SDL_FreeFormat(format_);
 }
 
 void WindowView::Update(const pc::DisplayView& machine, bool anew) {
-  if (!anew && StillShown(machine)) return;
-  Take(machine);
-  Show(CaptureDisplay(machine, true), anew);
+  if (!anew && shownOnce_ && machine.changes == changes_) return;
+  bool whole = anew || !shownOnce_;
+  if (renderer_ == nullptr) {
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || surface->format->BytesPerPixel != 4 || surface->w < 1 ||
+        surface->h < 1) {
+      shownOnce_ = false;
+      return;
+    }
+    if (format_ == nullptr || format_->format != surface->format->format) {
+      if (format_ != nullptr) SDL_FreeFormat(format_);
+      format_ = SDL_AllocFormat(surface->format->format);
+      if (format_ == nullptr) return;
+      whole = true;
+    }
+  }
+  changes_ = machine.changes;
+  Compose(machine, whole);
+  shownOnce_ = renderer_ != nullptr ? ShowThroughRenderer(whole) : ShowOnSurface(whole);
 }
 
-void WindowView::Show(Image image, bool anew) {
-  if (renderer_ != nullptr) {
-    ShowThroughRenderer(image);
+void WindowView::Widen(int y, int first, int end) {
+  if (first >= end) return;
+  Span& span = spans_[static_cast<size_t>(y)];
+  if (span.end == 0) {
+    span = {first, end};
   } else {
-    ShowOnSurface(std::move(image), anew);
+    span = {std::min(span.first, first), std::max(span.end, end)};
   }
 }
 
-void WindowView::ShowThroughRenderer(const Image& image) {
+void WindowView::MarkPointer(bool shown, int x, int y) {
+  if (!shown) return;
+  const int left = x * pointerScale_, top = y * pointerScale_;
+  const int first = std::max(left, 0), end = std::min(left + kPointerWidth * pointerScale_, width_);
+  const int bottom = std::min(top + kPointerHeight * pointerScale_, height_);
+  for (int row = std::max(top, 0); row < bottom; ++row) Widen(row, first, end);
+}
+
+void WindowView::Compose(const pc::DisplayView& machine, bool whole) {
+  const bool graphics = machine.mode == pc::kGraphicsMode;
+  if (machine.mode != mode_) whole = true;
+  mode_ = machine.mode;
+  width_ = graphics ? pc::kScreenWidth : kTextWidth;
+  height_ = graphics ? pc::kScreenHeight : kTextHeight;
+  pointerScale_ = graphics ? 1 : 2;
+  const uint8_t* pixels = machine.vram;
+  uint8_t rgb[256][3];
+  if (graphics) {
+    if (whole || std::memcmp(machine.dac, dac_, sizeof dac_) != 0) {
+      std::memcpy(dac_, machine.dac, sizeof dac_);
+      DacColours(dac_, rgb);
+      for (int k = 0; k < 256; ++k)
+        colours_[k] = SDL_MapRGB(format_, rgb[k][0], rgb[k][1], rgb[k][2]);
+      // Every pixel may show another colour now.
+      whole = true;
+    }
+  } else {
+    textDrawn_.resize(static_cast<size_t>(kTextWidth) * kTextHeight);
+    if (whole || std::memcmp(machine.text, text_, sizeof text_) != 0) {
+      std::memcpy(text_, machine.text, sizeof text_);
+      DrawTextScreen(text_, textDrawn_.data());
+    }
+    if (whole) {
+      TextColours(rgb);
+      for (int k = 0; k < 256; ++k)
+        colours_[k] = SDL_MapRGB(format_, rgb[k][0], rgb[k][1], rgb[k][2]);
+    }
+    pixels = textDrawn_.data();
+  }
+  pointerColours_[1] = SDL_MapRGB(format_, 0, 0, 0);
+  pointerColours_[2] = SDL_MapRGB(format_, 255, 255, 255);
+
+  const size_t width = static_cast<size_t>(width_);
+  indices_.resize(width * static_cast<size_t>(height_));
+  picture_.resize(indices_.size());
+  spans_.assign(static_cast<size_t>(height_), Span{});
+  for (int y = 0; y < height_; ++y) {
+    const uint8_t* row = pixels + static_cast<size_t>(y) * width;
+    const uint8_t* shown = &indices_[static_cast<size_t>(y) * width];
+    if (whole) {
+      Widen(y, 0, width_);
+    } else if (std::memcmp(row, shown, width) != 0) {
+      int first = 0, end = width_;
+      while (row[first] == shown[first]) ++first;
+      while (row[end - 1] == shown[end - 1]) --end;
+      Widen(y, first, end);
+    }
+  }
+  // Where the pointer was and where it is now.
+  if (whole || machine.pointerShown != pointerShown_ || machine.pointerX != pointerX_ ||
+      machine.pointerY != pointerY_) {
+    MarkPointer(pointerShown_, pointerX_, pointerY_);
+    pointerShown_ = machine.pointerShown;
+    pointerX_ = machine.pointerX;
+    pointerY_ = machine.pointerY;
+    MarkPointer(pointerShown_, pointerX_, pointerY_);
+  }
+
+  const int left = pointerX_ * pointerScale_, top = pointerY_ * pointerScale_;
+  for (int y = 0; y < height_; ++y) {
+    const Span span = spans_[static_cast<size_t>(y)];
+    if (span.end == 0) continue;
+    const size_t at = static_cast<size_t>(y) * width;
+    std::memcpy(&indices_[at + static_cast<size_t>(span.first)],
+                pixels + at + static_cast<size_t>(span.first),
+                static_cast<size_t>(span.end - span.first));
+    uint32_t* out = &picture_[at];
+    const uint8_t* row = pixels + at;
+    for (int x = span.first; x < span.end; ++x) out[x] = colours_[row[x]];
+    const int py = (y - top) / pointerScale_;
+    if (!pointerShown_ || y < top || py >= kPointerHeight) continue;
+    const int end = std::min(span.end, left + kPointerWidth * pointerScale_);
+    for (int x = std::max(span.first, left); x < end; ++x) {
+      const uint8_t c = PointerPixel((x - left) / pointerScale_, py);
+      if (c != 0) out[x] = pointerColours_[c];
+    }
+  }
+}
+
+bool WindowView::ShowThroughRenderer(bool whole) {
   int w = 0, h = 0;
   if (texture_ != nullptr) SDL_QueryTexture(texture_, nullptr, nullptr, &w, &h);
-  if (texture_ == nullptr || w != image.width || h != image.height) {
+  if (texture_ == nullptr || w != width_ || h != height_) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 image.width, image.height);
-    if (texture_ == nullptr) return;
+    texture_ =
+        SDL_CreateTexture(renderer_, format_->format, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+    if (texture_ == nullptr) return false;
+    whole = true;
   }
-  // Four bytes a pixel, the layout textures have on every GPU.
-  pixels_.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
-  for (size_t i = 0; i < pixels_.size(); ++i) {
-    const uint8_t* rgb = &image.rgb[3 * i];
-    pixels_[i] = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | uint32_t{rgb[2]};
+  // The rows from the first to the last that changed, from their leftmost to their rightmost
+  // changed column.
+  SDL_Rect box = {width_, height_, 0, 0};
+  int right = 0, bottom = 0;
+  for (int y = 0; y < height_; ++y) {
+    const Span span = whole ? Span{0, width_} : spans_[static_cast<size_t>(y)];
+    if (span.end == 0) continue;
+    box.x = std::min(box.x, span.first);
+    box.y = std::min(box.y, y);
+    right = std::max(right, span.end);
+    bottom = y + 1;
   }
-  SDL_UpdateTexture(texture_, nullptr, pixels_.data(), image.width * 4);
+  if (bottom > 0) {
+    box.w = right - box.x;
+    box.h = bottom - box.y;
+    SDL_UpdateTexture(texture_, &box,
+                      &picture_[static_cast<size_t>(box.y) * static_cast<size_t>(width_) +
+                                static_cast<size_t>(box.x)],
+                      width_ * 4);
+  }
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const SDL_Rect frame = FrameIn(w, h);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &frame);
   SDL_RenderPresent(renderer_);
+  return true;
 }
 
-void WindowView::ShowOnSurface(Image image, bool anew) {
+bool WindowView::ShowOnSurface(bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr || surface->format->BytesPerPixel != 4 || surface->w < 1 ||
-      surface->h < 1) {
-    return;
-  }
+  if (surface == nullptr) return false;
   const SDL_Rect frame = FrameIn(surface->w, surface->h);
-  anew = anew || surface != surface_ || frame.x != frame_.x || frame.y != frame_.y ||
-         frame.w != frame_.w || frame.h != frame_.h || image.width != shown_.width ||
-         image.height != shown_.height;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  if (anew) {
+  whole = whole || surface != surface_ || !SameRect(frame, frame_) || columnsOf_ != width_;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  if (whole) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     sourceColumn_.resize(static_cast<size_t>(frame.w));
     for (int x = 0; x < frame.w; ++x) {
-      sourceColumn_[static_cast<size_t>(x)] = x * image.width / frame.w;
+      sourceColumn_[static_cast<size_t>(x)] = x * width_ / frame.w;
     }
+    columnsOf_ = width_;
   }
-  row_.resize(static_cast<size_t>(frame.w));
   changed_.clear();
-  const size_t rowBytes = RowBytes(image);
-  for (int y = 0; y < image.height; ++y) {
-    const uint8_t* source = &image.rgb[static_cast<size_t>(y) * rowBytes];
-    if (!anew &&
-        std::memcmp(source, &shown_.rgb[static_cast<size_t>(y) * rowBytes], rowBytes) == 0) {
-      continue;
-    }
+  auto* pixels = static_cast<uint8_t*>(surface->pixels);
+  const auto pitch = static_cast<size_t>(surface->pitch);
+  for (int y = 0; y < height_; ++y) {
+    const Span span = whole ? Span{0, width_} : spans_[static_cast<size_t>(y)];
+    if (span.end == 0) continue;
     // Row y of the picture covers the window's rows top..bottom - 1: 3 or 4 of them at 960 x 720,
     // so each pixel is about 1.2 times as tall as it is wide, as on the CRT.
-    const int top = frame.y + y * frame.h / image.height;
-    const int bottom = frame.y + (y + 1) * frame.h / image.height;
-    if (top == bottom) continue;
-    for (size_t x = 0; x < row_.size(); ++x) {
-      row_[x] = Pack(*surface->format, source + 3 * static_cast<size_t>(sourceColumn_[x]));
+    const int top = frame.y + y * frame.h / height_;
+    const int bottom = frame.y + (y + 1) * frame.h / height_;
+    // The frame's columns that show the picture's columns span.first..span.end - 1.
+    const int first = (span.first * frame.w + width_ - 1) / width_;
+    const int end = (span.end * frame.w + width_ - 1) / width_;
+    if (top == bottom || first >= end) continue;
+    const uint32_t* source = &picture_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
+    auto* line = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(top) * pitch) + frame.x;
+    for (int x = first; x < end; ++x) line[x] = source[sourceColumn_[static_cast<size_t>(x)]];
+    for (int below = top + 1; below < bottom; ++below) {
+      auto* copy =
+          reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(below) * pitch) + frame.x;
+      std::memcpy(copy + first, line + first, static_cast<size_t>(end - first) * 4);
     }
-    for (int line = top; line < bottom; ++line) {
-      auto* target = static_cast<uint8_t*>(surface->pixels) +
-                     static_cast<size_t>(line) * static_cast<size_t>(surface->pitch) +
-                     static_cast<size_t>(frame.x) * 4;
-      std::memcpy(target, row_.data(), row_.size() * 4);
-    }
+    const SDL_Rect rect = {frame.x + first, top, end - first, bottom - top};
     if (!changed_.empty() && changed_.back().y + changed_.back().h == top) {
-      changed_.back().h += bottom - top;
+      SDL_Rect& last = changed_.back();
+      const int right = std::max(last.x + last.w, rect.x + rect.w);
+      last.x = std::min(last.x, rect.x);
+      last.w = right - last.x;
+      last.h += rect.h;
     } else {
-      changed_.push_back({frame.x, top, frame.w, bottom - top});
+      changed_.push_back(rect);
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (anew) {
+  if (whole) {
     SDL_UpdateWindowSurface(window_);
   } else if (!changed_.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, changed_.data(), static_cast<int>(changed_.size()));
   }
   surface_ = surface;
   frame_ = frame;
-  shown_ = std::move(image);
+  return true;
 }
 
 }  // namespace host

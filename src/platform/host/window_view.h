@@ -1,15 +1,16 @@
 // What the window shows: the display's picture scaled into the window with the 4:3 aspect of a
-// CRT, sharp (each pixel a block) and letterboxed. A GPU scales it where there is one; without
-// one the picture is scaled straight into the window's own pixels, only the rows that changed.
+// CRT, sharp (each pixel a block) and letterboxed. Only what changed is converted and sent: the
+// rows of the picture that differ from what the window shows, from their first to their last
+// changed pixel, through a table of the 256 colours made again when the DAC changes. A GPU
+// scales the picture where there is one; without one it is scaled straight into the window's
+// own pixels.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "platform/host/display.h"
 #include "platform/pc/pc.h"
 
 namespace host {
@@ -33,34 +34,48 @@ class WindowView {
   void Update(const pc::DisplayView& machine, bool anew);
 
  private:
-  // What the window last showed, to redraw only when the display changed.
-  struct Shown {
-    uint64_t changes = 0;
-    uint8_t mode = 0;
-    uint8_t vram[pc::kVideoBytes] = {};
-    uint8_t dac[pc::kDacBytes] = {};
-    pc::TextRow text[pc::kTextRows] = {};
-    bool pointerShown = false;
-    int pointerX = 0;
-    int pointerY = 0;
+  // Columns first..end - 1 of a row of the picture are to be drawn (none when end is 0).
+  struct Span {
+    int first = 0;
+    int end = 0;
   };
 
-  bool StillShown(const pc::DisplayView& machine) const;
-  void Take(const pc::DisplayView& machine);
-  void Show(Image image, bool anew);
-  void ShowThroughRenderer(const Image& image);
-  void ShowOnSurface(Image image, bool anew);
+  void Compose(const pc::DisplayView& machine, bool whole);
+  void Widen(int y, int first, int end);
+  void MarkPointer(bool shown, int x, int y);
+  // False when nothing could be drawn; the next update draws the whole picture.
+  bool ShowOnSurface(bool whole);
+  bool ShowThroughRenderer(bool whole);
 
   SDL_Window* window_;
-  std::unique_ptr<Shown> lastMachine_ = std::make_unique<Shown>();
   SDL_Renderer* renderer_ = nullptr;  // null: drawn on the window's surface
   SDL_Texture* texture_ = nullptr;
-  std::vector<uint32_t> pixels_;
-  SDL_Surface* surface_ = nullptr;  // the surface last drawn on, the frame and the picture on it
+  SDL_PixelFormat* format_ = nullptr;  // of the picture's pixels: the surface's or the texture's
+  bool shownOnce_ = false;
+  uint64_t changes_ = 0;  // the display's change count when it was last shown
+
+  // The picture in colour indices: video memory, or the text screen drawn with the font.
+  uint8_t mode_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  int pointerScale_ = 1;
+  std::vector<uint8_t> indices_;    // what the window shows, as indices
+  std::vector<uint8_t> textDrawn_;  // the text screen drawn, in text mode
+  pc::TextRow text_[pc::kTextRows] = {};
+  uint8_t dac_[pc::kDacBytes] = {};
+  uint32_t colours_[256] = {};  // each index in the format of the picture's pixels
+  uint32_t pointerColours_[3] = {};
+  bool pointerShown_ = false;
+  int pointerX_ = 0;
+  int pointerY_ = 0;
+
+  std::vector<uint32_t> picture_;  // width_ x height_, what the window shows
+  std::vector<Span> spans_;        // of each row, what is to be drawn
+
+  SDL_Surface* surface_ = nullptr;  // the surface last drawn on and the frame on it
   SDL_Rect frame_ = {};
-  Image shown_;
   std::vector<int> sourceColumn_;  // for each column of the frame, the picture's column
-  std::vector<uint32_t> row_;
+  int columnsOf_ = 0;              // the picture's width sourceColumn_ was made for
   std::vector<SDL_Rect> changed_;
 };
 

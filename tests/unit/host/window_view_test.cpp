@@ -1,0 +1,127 @@
+// The window draws only what changed since it last drew; what it then shows must be what a whole
+// redraw shows, and that must be the display's own picture scaled into the frame.
+#include "platform/host/window_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/host/display.h"
+
+namespace {
+
+struct Display {
+  uint8_t mode = pc::kTextMode;
+  uint8_t vram[pc::kVideoBytes] = {};
+  uint8_t dac[pc::kDacBytes] = {};
+  pc::TextRow text[pc::kTextRows] = {};
+  bool pointerShown = false;
+  int pointerX = 0, pointerY = 0;
+  uint64_t changes = 1;
+
+  pc::DisplayView View() const {
+    return {mode,         vram,     dac,      text,         0, 0,
+            pointerShown, pointerX, pointerY, 2 * pointerX, 0, changes};
+  }
+};
+
+class WindowViewTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
+  static void TearDownTestSuite() { SDL_Quit(); }
+
+  // The window's pixel at (x, y) as 8-bit RGB.
+  static std::vector<uint8_t> Rgb(SDL_Window* window, int x, int y) {
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4, 4);
+    uint8_t r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, s->format, &r, &g, &b);
+    return {r, g, b};
+  }
+
+  static bool SameSurfaces(SDL_Window* a, SDL_Window* b) {
+    SDL_Surface* sa = SDL_GetWindowSurface(a);
+    SDL_Surface* sb = SDL_GetWindowSurface(b);
+    for (int y = 0; y < sa->h; ++y) {
+      if (std::memcmp(static_cast<uint8_t*>(sa->pixels) + y * sa->pitch,
+                      static_cast<uint8_t*>(sb->pixels) + y * sb->pitch,
+                      static_cast<size_t>(sa->w) * 4) != 0) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // The middle of each of the picture's pixels in the window shows that pixel's colour.
+  static void ExpectPicture(SDL_Window* window, const Display& d) {
+    const host::Image image = host::CaptureDisplay(d.View(), true);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const SDL_Rect frame = host::FrameIn(w, h);
+    int wrong = 0;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const int wx = frame.x + (2 * x + 1) * frame.w / (2 * image.width);
+        const int wy = frame.y + (2 * y + 1) * frame.h / (2 * image.height);
+        const uint8_t* rgb = &image.rgb[static_cast<size_t>(y * image.width + x) * 3];
+        if (Rgb(window, wx, wy) != std::vector<uint8_t>(rgb, rgb + 3)) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+};
+
+TEST_F(WindowViewTest, DrawingWhatChangedShowsWhatAWholeRedrawShows) {
+  for (const auto& [width, height] : {std::pair{960, 720}, std::pair{1001, 703}}) {
+    SDL_Window* a = SDL_CreateWindow("a", 0, 0, width, height, 0);
+    SDL_Window* b = SDL_CreateWindow("b", 0, 0, width, height, 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    {
+      host::WindowView changed(a), whole(b);
+      Display d;
+      const auto step = [&](const char* what) {
+        ++d.changes;
+        changed.Update(d.View(), false);
+        whole.Update(d.View(), true);
+        EXPECT_TRUE(SameSurfaces(a, b)) << what << " at " << width << " x " << height;
+        if (width == 960) ExpectPicture(b, d);
+      };
+      std::memcpy(d.text[0], "H\x07i\x1f!\x4e", 6);
+      step("text");
+      d.text[24][79][0] = 'Z';
+      d.text[24][79][1] = 0x71;
+      d.pointerShown = true;
+      d.pointerX = 10;
+      d.pointerY = 10;
+      step("text changed, pointer shown");
+      d.pointerX = 318;
+      d.pointerY = 190;
+      step("pointer moved to the corner");
+      d.mode = pc::kGraphicsMode;
+      for (int i = 0; i < pc::kVideoBytes; ++i) d.vram[i] = static_cast<uint8_t>(i * 7 + i / 320);
+      for (int k = 0; k < pc::kDacBytes; ++k) d.dac[k] = static_cast<uint8_t>((k * 5) % 64);
+      step("graphics");
+      for (int y = 100; y < 110; ++y) std::memset(&d.vram[y * 320 + 40], 3, 10);
+      d.vram[0] = 9;
+      d.vram[63999] = 9;
+      d.pointerX = 0;
+      d.pointerY = 0;
+      step("a ball, both corners, the pointer over one of them");
+      d.dac[3 * 9 + 1] = 63;
+      step("a colour changed");
+      d.pointerShown = false;
+      d.vram[320 * 50 + 160] = 1;
+      step("pointer hidden, a pixel");
+    }
+    SDL_DestroyWindow(a);
+    SDL_DestroyWindow(b);
+  }
+}
+
+}  // namespace
