@@ -66,10 +66,15 @@ namespace {
 // The next byte of the text without taking it; false at the end of the text.
 bool Peek(TextFile& f, uint8_t& c, Here where) {
   if (f.ended || f.position >= f.size) return false;
-  uint32_t got = 0;
-  Check(pc::FileSeek(f.handle, f.position), where);
-  Check(pc::FileRead(f.handle, &c, 1, got), where);
-  if (got != 1) return false;
+  if (f.position < f.blockStart || f.position - f.blockStart >= f.blockLength) {
+    uint32_t got = 0;
+    Check(pc::FileSeek(f.handle, f.position), where);
+    Check(pc::FileRead(f.handle, f.block, sizeof f.block, got), where);
+    f.blockStart = f.position;
+    f.blockLength = static_cast<uint16_t>(got);
+    if (got == 0) return false;
+  }
+  c = f.block[f.position - f.blockStart];
   if (c == 0x1A) {
     f.ended = true;
     return false;
@@ -84,6 +89,8 @@ void OpenTextFile(TextFile& f, std::string_view name, Here where) {
   Check(pc::FileSize(f.handle, f.size), where);
   f.position = 0;
   f.ended = false;
+  f.blockStart = 0;
+  f.blockLength = 0;
 }
 
 void ReadText(TextFile& f, char* chars, uint8_t capacity, uint8_t& length, Here where) {

@@ -41,6 +41,10 @@ struct TextFile {
   uint32_t size = 0;
   uint32_t position = 0;
   bool ended = false;
+  // The bytes from blockStart on, read a block at a time: a long line costs a read per block.
+  uint32_t blockStart = 0;
+  uint16_t blockLength = 0;
+  uint8_t block[4096] = {};
 };
 
 void OpenTextFile(TextFile& f, std::string_view name, Here where = Here::current());

@@ -327,6 +327,8 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
     }
     status = host.Status();
   } catch (const Halt&) {
+    // Stopped in order: what the program wrote is kept whole, as if it had ended.
+    pc::CloseAllFiles();
     status = host.Status();
   } catch (const pc::Fault& fault) {
     err << scriptName << ": fault of the program: " << fault.what << '\n';

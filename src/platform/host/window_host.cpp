@@ -175,7 +175,8 @@ void WindowHost::Idle(uint64_t until) {
     real = clock;
   }
   if (real >= w.lastPumpUs + kPumpUs) w.Pump(real);
-  if (w.quit) throw pc::ProgramEnd{kExitClosed};
+  // Ends as the program would end itself: what it wrote is kept whole.
+  if (w.quit) pc::Terminate(kExitClosed);
   if (step.sleepUs == 0) {
     if (real >= w.lastLookUs + kLookUs) {
       w.lastLookUs = real;

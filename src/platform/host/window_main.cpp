@@ -3,6 +3,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "main/program.h"
@@ -99,19 +100,23 @@ int Play(const Settings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Settings settings;
-  std::string none;
-  if (const int status =
-          host::ReadCommandLine(Options(settings), argc, argv, none, std::cout, std::cerr);
-      status != host::kRun) {
-    return status;
-  }
   try {
+    Settings settings;
+    std::string none;
+    if (const int status =
+            host::ReadCommandLine(Options(settings), argc, argv, none, std::cout, std::cerr);
+        status != host::kRun) {
+      return status;
+    }
     return Play(settings);
   } catch (const pc::Fault& fault) {
     std::fprintf(stderr, "trompelino: fault of the program: %s\n", fault.what.c_str());
+  } catch (const std::bad_alloc&) {
+    std::fputs("trompelino: out of memory\n", stderr);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "trompelino: %s\n", error.what());
+  } catch (...) {
+    std::fputs("trompelino: an unexpected failure\n", stderr);
   }
   host::TraceTo(nullptr);
   pc::AttachHost(nullptr);

@@ -1,5 +1,7 @@
 #include "platform/pc/file_cache.h"
 
+#include "platform/pc/pending_file.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -114,22 +116,10 @@ bool FileCache::CopyUp(Found& found) {
   if (!contents || folders_.empty()) return false;
   Expire();
   Folder& top = folders_.front();
-  const std::string path = top.path + "/" + found.name;
-  // Written beside its place and renamed into it, so that no half copy is ever found.
-  const std::string part = top.path + "/." + found.name + ".part";
-  ::unlink(part.c_str());
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return false;
-  const std::vector<uint8_t>& bytes = contents->bytes;
-  size_t put = 0;
-  while (put < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
-    if (n <= 0) break;
-    put += static_cast<size_t>(n);
-  }
-  const bool written = put == bytes.size() && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !written || ::rename(part.c_str(), path.c_str()) != 0) {
-    ::unlink(part.c_str());
+  // Whole or not at all, so that no half copy is ever found; the copy is the player's to write.
+  PendingFile copy;
+  if (copy.Begin(top.path + "/" + found.name, *contents, found.path, found.mode | S_IWUSR) != 0 ||
+      !copy.Commit()) {
     return false;
   }
   if (!FindIn(top, found.name, found)) return false;
@@ -143,8 +133,16 @@ std::shared_ptr<FileContents> FileCache::Contents(const Found& found) {
   const int64_t readAt = NowNs();
   const int fd = ::open(found.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  const auto size = static_cast<size_t>(found.identity.size);
   auto fresh = std::make_shared<FileContents>();
+  fresh->identity = found.identity;
+  if (found.identity.size > kLargestHeldFile) {
+    ::close(fd);
+    fresh->whole = false;
+    fresh->settled = Settled(found.identity, readAt);
+    entry = fresh;
+    return entry;
+  }
+  const auto size = static_cast<size_t>(found.identity.size);
   fresh->bytes.resize(size);
   size_t got = 0;
   while (got < size) {
@@ -154,7 +152,6 @@ std::shared_ptr<FileContents> FileCache::Contents(const Found& found) {
   }
   ::close(fd);
   fresh->bytes.resize(got);
-  fresh->identity = found.identity;
   fresh->settled = Settled(found.identity, readAt) && got == size;
   entry = fresh;
   return entry;

@@ -36,10 +36,15 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// Files up to this size are held whole; a larger one is read from the file as the program asks,
+// so that no file costs more memory than the game reads of it.
+constexpr off_t kLargestHeldFile = 1 << 20;
+
 struct FileContents {
   FileIdentity identity;
   bool settled = false;  // last changed well before it was read: a later change shows
   int writable = -1;     // not asked yet
+  bool whole = true;     // bytes holds the file; else the file is larger than kLargestHeldFile
   std::vector<uint8_t> bytes;
 };
 
@@ -64,7 +69,8 @@ class FileCache {
   // A found file of a later folder copied into the first one under its real name, whole or not
   // at all (a write); found then names the copy. False when the copy cannot be made.
   bool CopyUp(Found& found);
-  // The bytes of the found file; null when it cannot be read.
+  // The bytes of the found file, when it is no larger than kLargestHeldFile; null when it cannot
+  // be read.
   std::shared_ptr<FileContents> Contents(const Found& found);
   // Whether the system lets the found file be written; asked once for each state of the file.
   static bool Writable(const Found& found, FileContents& contents);

@@ -11,7 +11,6 @@ namespace pc {
 // Machine time passes to `until` through the host.
 void IdleUntil(uint64_t until);
 void SetDefaultPalette(uint8_t dac[kDacBytes]);
-void CloseAllFiles();
 // An idle point paced like a busy loop.
 void PacedIdle(PacedKind kind);
 // What the console wrote, to the host's standard output.

@@ -10,6 +10,7 @@
 
 #include "platform/pc/file_cache.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/pending_file.h"
 
 namespace pc {
 
@@ -40,10 +41,14 @@ class Descriptor {
 
 struct OpenFile {
   std::string path;
-  std::shared_ptr<FileContents> contents;
+  std::shared_ptr<FileContents> contents;  // the file as it was opened
   uint32_t position = 0;
+  uint32_t size = 0;
   bool writable = false;
-  Descriptor descriptor;  // opened at the first write
+  Descriptor descriptor;  // reads a file too large to hold
+  // What this handle wrote, put in the file's place when it is closed or the program ends.
+  PendingFile written;
+  bool writeFailed = false;  // a write came up short: the file stays as it was
 };
 
 struct HeapBlock {

@@ -147,13 +147,16 @@ class Host {
   // An idle point: machine time is to reach `until` (>= Clock()). The host moves the clock with
   // AdvanceClock to some t <= until, delivers the input due at t, and returns; the machine calls
   // again until the clock reaches until (at least once, also when until == Clock()). It may end
-  // the program by throwing ProgramEnd.
+  // the program with Terminate, or stop it by throwing after CloseAllFiles.
   virtual void Idle(uint64_t until) = 0;
   // Bytes the program wrote to its standard output: CP437, lines ended by CR LF.
   virtual void ConsoleOutput(std::string_view bytes) = 0;
 };
 
 void AttachHost(Host* host);
+// Called by Terminate and by a host that stops the program at an idle point without it: every
+// file is closed, each with all that was written to it put in its place.
+void CloseAllFiles();
 void AdvanceClock(uint64_t t);
 
 // Input, pushed by the host at an idle point.

@@ -1,8 +1,12 @@
 // The emulated PC: what its BIOS, driver, ports and DOS services do, on machine time.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <ctime>
+#include <fstream>
 #include <set>
 
 #include "machine_fixture.h"
@@ -289,6 +293,129 @@ TEST_F(PcTest, CurrentDirectoryLooksUpFoldersInTurnAndWritesOnlyTheFirst) {
   EXPECT_EQ(ReadAll("records.dat"), "abc");
   EXPECT_EQ(pc::FileOpen("none.dat", false, h), 2);
   ::chmod("installed", 0755);
+}
+
+std::set<std::string> Names(const char* folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+uint32_t WriteAt(int h, uint32_t at, std::string_view bytes) {
+  uint32_t put = 0;
+  EXPECT_EQ(pc::FileSeek(h, at), 0);
+  EXPECT_EQ(pc::FileWrite(h, bytes.data(), static_cast<uint32_t>(bytes.size()), put), 0);
+  return put;
+}
+
+std::string ReadAt(int h, uint32_t at, uint32_t count) {
+  std::string bytes(count, '\0');
+  uint32_t got = 0;
+  EXPECT_EQ(pc::FileSeek(h, at), 0);
+  EXPECT_EQ(pc::FileRead(h, bytes.data(), count, got), 0);
+  bytes.resize(got);
+  return bytes;
+}
+
+// What a handle writes reaches the file whole when it is closed or the program ends, and not
+// before: a kill at any moment leaves the file as it was or as it became. The handle itself reads
+// what it wrote at once; other handles see the file as it was.
+TEST_F(PcTest, WritesReachTheFileWholeWhenTheHandleIsClosedOrTheProgramEnds) {
+  WriteFile("records.dat", "abcdef");
+  int h = -1, other = -1;
+  ASSERT_EQ(pc::FileOpen("records.dat", true, h), 0);
+  EXPECT_EQ(WriteAt(h, 2, "XY"), 2u);
+  EXPECT_EQ(WriteAt(h, 6, "gh"), 2u);
+  EXPECT_EQ(ReadAt(h, 0, 16), "abXYefgh");
+  uint32_t size = 0;
+  EXPECT_EQ(pc::FileSize(h, size), 0);
+  EXPECT_EQ(size, 8u);
+  EXPECT_EQ(ReadFile("records.dat"), (std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e', 'f'}));
+  ASSERT_EQ(pc::FileOpen("records.dat", false, other), 0);
+  EXPECT_EQ(ReadAt(other, 0, 16), "abcdef");
+  EXPECT_EQ(pc::FileClose(h), 0);
+  EXPECT_EQ(ReadAt(other, 0, 16), "abcdef");
+  pc::FileClose(other);
+  EXPECT_EQ(ReadAll("records.dat"), "abXYefgh");
+  EXPECT_EQ(Names("."), (std::set<std::string>{"records.dat"}));
+
+  // The program's end in order keeps what it wrote; a machine started afresh under a program
+  // that ended in no order (a fault) leaves the file as it was. Neither leaves anything behind.
+  ASSERT_EQ(pc::FileOpen("records.dat", true, h), 0);
+  WriteAt(h, 0, "1");
+  EXPECT_EQ(EndCode([] { pc::Terminate(0); }), 0);
+  EXPECT_EQ(ReadAll("records.dat"), "1bXYefgh");
+  ASSERT_EQ(pc::FileOpen("records.dat", true, h), 0);
+  WriteAt(h, 0, "2");
+  pc::Boot();
+  EXPECT_EQ(ReadAll("records.dat"), "1bXYefgh");
+  EXPECT_EQ(Names("."), (std::set<std::string>{"records.dat"}));
+}
+
+// A full disk: the write comes up short, and the file keeps what it held before the handle wrote.
+TEST_F(PcTest, AShortWriteLeavesTheFileAsItWas) {
+  WriteFile("records.dat", std::string(100, 'r'));
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 150;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  int h = -1;
+  ASSERT_EQ(pc::FileOpen("records.dat", true, h), 0);
+  EXPECT_EQ(WriteAt(h, 0, "new"), 3u);
+  EXPECT_EQ(WriteAt(h, 140, std::string(20, 'w')), 10u);
+  EXPECT_EQ(pc::FileClose(h), 0);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(ReadAll("records.dat"), std::string(16, 'r'));
+  EXPECT_EQ(std::filesystem::file_size("records.dat"), 100u);
+  EXPECT_EQ(Names("."), (std::set<std::string>{"records.dat"}));
+}
+
+// A link may be read through, never written through.
+TEST_F(PcTest, ALinkIsDeniedToAWriteOpen) {
+  std::filesystem::create_directories("data");
+  WriteFile("outside.dat", "keep");
+  std::filesystem::create_symlink("../outside.dat", "data/records.dat");
+  pc::SetCurrentDirectory({"data"});
+  int h = -1;
+  EXPECT_EQ(pc::FileOpen("records.dat", true, h), 5);
+  EXPECT_EQ(ReadAll("records.dat"), "keep");
+  EXPECT_EQ(ReadFile("outside.dat"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+}
+
+// A file larger than is worth holding is read where the program asks, and its size, as DOS
+// has it, stops at 32 bits.
+TEST_F(PcTest, ALargeFileIsReadWhereAsked) {
+  const off_t huge = off_t{5} << 30;
+  {
+    std::ofstream out("huge.pal", std::ios::binary);
+    out << "head";
+    out.seekp(3 << 20);
+    out << "mark";
+  }
+  ASSERT_EQ(::truncate("huge.pal", huge), 0);
+  int h = -1;
+  ASSERT_EQ(pc::FileOpen("huge.pal", false, h), 0);
+  EXPECT_EQ(ReadAt(h, 0, 4), "head");
+  EXPECT_EQ(ReadAt(h, 3 << 20, 4), "mark");
+  EXPECT_EQ(ReadAt(h, 4, 2), std::string(2, '\0'));
+  uint32_t size = 0;
+  EXPECT_EQ(pc::FileSize(h, size), 0);
+  EXPECT_EQ(size, UINT32_MAX);
+  pc::FileClose(h);
+  // Written, it is copied once, and each write then costs what it writes.
+  WriteFile("big.dat", std::string(3 << 20, 'b'));
+  ASSERT_EQ(pc::FileOpen("big.dat", true, h), 0);
+  WriteAt(h, 2 << 20, "wxyz");
+  EXPECT_EQ(ReadAt(h, (2 << 20) - 1, 6), "bwxyzb");
+  pc::FileClose(h);
+  ASSERT_EQ(pc::FileOpen("big.dat", false, h), 0);
+  EXPECT_EQ(ReadAt(h, (2 << 20) - 1, 6), "bwxyzb");
+  pc::FileClose(h);
 }
 
 TEST_F(PcTest, HeapKeepsItsLimitAndTheSizeOfEveryBlock) {

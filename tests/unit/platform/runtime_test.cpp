@@ -152,6 +152,25 @@ TEST_F(RunTimeTest, TextLinesEndAtCarriageReturnsAndTheTextAt1A) {
   CloseTextFile(t);
 }
 
+// Lines far longer than a read block, and line ends split across two blocks, read as short ones.
+TEST_F(RunTimeTest, TextLinesLongerThanAReadBlock) {
+  for (const size_t before : {size_t{4094}, size_t{4095}, size_t{4096}, size_t{20000}}) {
+    WriteFile("fases.txt", "01" + std::string(before - 2, 'x') + "\r\nNEXT\r\nEN\r\n");
+    pc::PassTime(0);  // an idle point: the program may see the file changed
+    TextFile t;
+    OpenTextFile(t, "fases.txt");
+    ShortString<2> number;
+    ShortString<20> name;
+    ReadLine(t, number);
+    EXPECT_EQ(number, "01") << before;
+    ReadLine(t, name);
+    EXPECT_EQ(name, "NEXT") << before;
+    ReadLine(t, number);
+    EXPECT_EQ(number, "EN") << before;
+    CloseTextFile(t);
+  }
+}
+
 TEST_F(RunTimeTest, SecondCodeOfAKeyWithoutCharacterSurvivesAFlush) {
   pc::PushKeystroke(0, 0x4D);  // right arrow
   pc::PushKeystroke('a', 0x1E);
