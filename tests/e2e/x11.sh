@@ -105,6 +105,17 @@ still_shot() {
   [[ $(compare -metric AE "$work/before.png" "$work/shot.png" null: 2>&1 || true) == 0 ]]
 }
 
+# A still picture other than the last one this found: the next screen has come and finished
+# fading in.
+next_picture() {
+  still_shot || return 1
+  if [[ -f $work/last-picture.png ]] &&
+    [[ $(compare -metric AE "$work/last-picture.png" "$work/shot.png" null: 2>&1 || true) == 0 ]]; then
+    return 1
+  fi
+  cp "$work/shot.png" "$work/last-picture.png"
+}
+
 # share COLOUR FUZZ [north|south PART]: share (0..1) of the last screenshot's pixels within FUZZ
 # of COLOUR, in its top or bottom PART.
 share() {

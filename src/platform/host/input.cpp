@@ -34,6 +34,12 @@ Stamp CurrentStamp() {
   return current;
 }
 
+Stamp NextStamp() {
+  const uint64_t now = pc::Clock();
+  if (counting && now == current.us) return {now, current.ordinal + 1};
+  return {now, 0};
+}
+
 void Keystroke(uint8_t character, uint8_t scan) {
   pc::PushKeystroke(character, scan);
   Record({.at = current, .kind = EventKind::Key, .character = character, .scan = scan});

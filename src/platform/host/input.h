@@ -15,6 +15,8 @@ class SessionRecorder;
 Stamp IdlePoint();
 // The stamp of the idle point the host is at.
 Stamp CurrentStamp();
+// The stamp the next idle point would have: where a program that ends now ends.
+Stamp NextStamp();
 
 void Keystroke(uint8_t character, uint8_t scan);
 void MouseMove(int rawX, int y);

@@ -4,8 +4,10 @@ include(GNUInstallDirs)
 file(RELATIVE_PATH trompelino_installed_data ${CMAKE_INSTALL_FULL_BINDIR}
   ${CMAKE_INSTALL_FULL_DATADIR}/trompelino)
 
-add_library(trompelino_launch STATIC command_line.cpp data_folders.cpp trace_file.cpp)
-trompelino_headers(trompelino_launch platform/host command_line.h data_folders.h trace_file.h)
+add_library(trompelino_launch STATIC bounded_file.cpp command_line.cpp data_folders.cpp
+  trace_file.cpp)
+trompelino_headers(trompelino_launch platform/host
+  bounded_file.h command_line.h data_folders.h trace_file.h)
 target_link_libraries(trompelino_launch PUBLIC trompelino_platform)
 target_compile_definitions(trompelino_launch PRIVATE
   TROMPELINO_VERSION="${PROJECT_VERSION}"

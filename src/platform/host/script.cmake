@@ -1,9 +1,7 @@
 # trompelino-script: the game on the headless host, following a script (the scenario tests and
 # the benchmark run it).
-add_library(trompelino_script STATIC bounded_file.cpp script.cpp script_checks.cpp
-  script_runner.cpp)
-trompelino_headers(trompelino_script platform/host
-  bounded_file.h script.h script_checks.h script_runner.h)
+add_library(trompelino_script STATIC script.cpp script_checks.cpp script_runner.cpp)
+trompelino_headers(trompelino_script platform/host script.h script_checks.h script_runner.h)
 target_link_libraries(trompelino_script PUBLIC trompelino_display trompelino_launch
   trompelino_session trompelino_video)
 

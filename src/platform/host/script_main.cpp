@@ -21,9 +21,6 @@
 
 namespace {
 
-// Some days of play.
-constexpr size_t kLargestSession = 256 << 20;
-
 // Machine microseconds must not overflow: a thousand years is limit enough.
 constexpr uint64_t kLongestTimeLimitMs = 1000ull * 365 * 24 * 3600 * 1000;
 
@@ -59,7 +56,7 @@ host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay, Data
       "trompelino-script",
       "SCRIPT",
       "Runs the game on the headless host, following SCRIPT, with its data in the current\n"
-      "directory unless told otherwise, or replays a session on a private copy of the data there.",
+      "directory unless told otherwise, or replays a session on a private copy of that data.",
       {
           {"--data", "DIR", "read and write the game's data in DIR alone", text(choice.dir)},
           {"--installed", "", "find the data as the game's window does without --data",
@@ -96,6 +93,19 @@ host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay, Data
           {"--record", "FILE", "record the run as a session in FILE", text(options.recordFile)},
           {"--video", "FILE", "write what the display shows as an animated WebP picture to FILE",
            text(options.videoFile)},
+          {"--video-span", "FROM-TO", "only machine milliseconds FROM to TO in the picture",
+           [&](std::string_view value, std::string& problem) {
+             const size_t dash = value.find('-');
+             if (dash != std::string_view::npos &&
+                 Number(value.substr(0, dash), options.videoFromMs) &&
+                 Number(value.substr(dash + 1), options.videoToMs) &&
+                 options.videoFromMs < options.videoToMs &&
+                 options.videoToMs <= kLongestTimeLimitMs) {
+               return true;
+             }
+             problem = "bad video span " + std::string(value) + " (FROM-TO, such as 5000-25000)";
+             return false;
+           }},
           {"--replay", "SESSION", "replay SESSION instead of following a script",
            text(replay.session)},
           {"--force", "", "replay even when the data differ from the session's",
@@ -109,50 +119,25 @@ host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay, Data
       true};
 }
 
-// A path given on the command line, made absolute: a replay runs in a folder of its own.
-std::string Absolute(const std::string& path) {
-  return path.empty() ? path : std::filesystem::absolute(path).string();
-}
-
-// The session replayed on a private copy of the data in the current directory.
-int Replay(const host::CommandLine& line, const ReplayOptions& replay, host::RunOptions options) {
-  std::string text, problem;
-  if (host::ReadBoundedFile(replay.session, kLargestSession, text, problem) !=
-      host::FileRead::Done) {
-    return host::RefuseCommandLine(line, problem, std::cerr);
-  }
+// The session replayed on a private copy of the data in folders.
+int Replay(const ReplayOptions& replay, const std::vector<std::string>& folders,
+           host::RunOptions options) {
   host::Session session;
-  host::SessionError error;
-  if (!host::ParseSession(text, session, error)) {
-    std::cerr << replay.session << ':' << error.line << ": " << error.message << '\n';
+  if (!host::LoadSession(replay.session, folders, replay.force, session, std::cerr)) {
     return host::kScriptBad;
-  }
-  const std::vector<std::string> differing = host::DifferingFiles(session.header, ".");
-  if (!differing.empty()) {
-    std::cerr << replay.session << ": the data here differ from the session's:";
-    for (const std::string& name : differing) std::cerr << ' ' << name;
-    std::cerr << (replay.force ? "\n" : " (--force replays it all the same)\n");
-    if (!replay.force) return host::kScriptBad;
   }
   options.heapLimit = session.header.heapLimit;
   options.noMouse = !session.header.mouseDriver;
   options.replay = &session;
-  options.consoleFile = Absolute(options.consoleFile);
-  options.traceFile = Absolute(options.traceFile);
-  options.videoFile = Absolute(options.videoFile);
-  const std::string records = Absolute(replay.records);
-
-  const std::filesystem::path here = std::filesystem::current_path();
-  const host::ReplayFolder folder(session.header, here);
-  std::filesystem::current_path(folder.Path());
+  const host::ReplayFolder folder(session.header, folders);
+  options.folders = {folder.Path().string()};
   int status = host::RunScript({}, replay.session, options, RunProgram, std::cout, std::cerr);
-  std::filesystem::current_path(here);
-  if (!records.empty()) {
+  if (!replay.records.empty()) {
     std::error_code failed;
-    std::filesystem::copy_file(folder.Path() / host::kRecordsName, records,
+    std::filesystem::copy_file(folder.Path() / host::kRecordsName, replay.records,
                                std::filesystem::copy_options::overwrite_existing, failed);
     if (failed) {
-      std::cerr << "trompelino-script: cannot write " << records << ": " << failed.message()
+      std::cerr << "trompelino-script: cannot write " << replay.records << ": " << failed.message()
                 << '\n';
       if (status == host::kScriptDone) status = host::kScriptFailed;
     }
@@ -174,27 +159,6 @@ int Run(int argc, char** argv) {
   if (choice.installed && !choice.dir.empty()) {
     return host::RefuseCommandLine(line, "--data and --installed exclude each other", std::cerr);
   }
-  if (!replay.session.empty()) {
-    if (dataChosen) {
-      return host::RefuseCommandLine(line, "a replay runs on the data of the current directory",
-                                     std::cerr);
-    }
-    if (!scriptPath.empty()) {
-      return host::RefuseCommandLine(line, "a replay follows its session, not a script", std::cerr);
-    }
-    if (replay.machineGiven) {
-      return host::RefuseCommandLine(line, "a replay takes --heap and --no-mouse from its session",
-                                     std::cerr);
-    }
-    if (!options.recordFile.empty()) {
-      return host::RefuseCommandLine(line, "a replay is not recorded again", std::cerr);
-    }
-    return Replay(line, replay, options);
-  }
-  if (replay.force || !replay.records.empty()) {
-    return host::RefuseCommandLine(line, "--force and --records go with --replay", std::cerr);
-  }
-  if (scriptPath.empty()) return host::RefuseCommandLine(line, "missing SCRIPT", std::cerr);
   if (dataChosen) {
     host::DataFolders data;
     std::string problem;
@@ -207,6 +171,24 @@ int Run(int argc, char** argv) {
     }
     options.folders = std::move(data.folders);
   }
+  if (!replay.session.empty()) {
+    if (!scriptPath.empty()) {
+      return host::RefuseCommandLine(line, "a replay follows its session, not a script", std::cerr);
+    }
+    if (replay.machineGiven) {
+      return host::RefuseCommandLine(line, "a replay takes --heap and --no-mouse from its session",
+                                     std::cerr);
+    }
+    if (!options.recordFile.empty()) {
+      return host::RefuseCommandLine(line, "a replay is not recorded again", std::cerr);
+    }
+    return Replay(replay, options.folders.empty() ? std::vector<std::string>{"."} : options.folders,
+                  options);
+  }
+  if (replay.force || !replay.records.empty()) {
+    return host::RefuseCommandLine(line, "--force and --records go with --replay", std::cerr);
+  }
+  if (scriptPath.empty()) return host::RefuseCommandLine(line, "missing SCRIPT", std::cerr);
 
   std::string text, problem;
   if (host::ReadBoundedFile(scriptPath, host::kLargestScript, text, problem) !=

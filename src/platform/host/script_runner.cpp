@@ -130,18 +130,21 @@ class ScriptHost final : public pc::Host {
     throw Halt{};
   }
 
+  // A run the host stops ends at the idle point it is at; a program that ends by itself ends
+  // before the next.
   void EndRecording(EndReason reason, int exitCode = 0) {
     if (recorder_ == nullptr) return;
-    if (!recorder_->Finish(CurrentStamp(), reason, exitCode)) status_ = kScriptFailed;
+    const Stamp at = reason == EndReason::Closed ? CurrentStamp() : NextStamp();
+    if (!recorder_->Finish(at, reason, exitCode)) status_ = kScriptFailed;
     recorder_ = nullptr;
   }
 
-  // The session ends here: closed or interrupted, the run stops as it did; a program that ended
+  // The session ends here: closed, the run stops as it did; a program that ended
   // by itself when it was recorded should have ended by now.
   [[noreturn]] void EndOfSession(uint64_t now) {
     out_ << "stopped " << now / 1000 << '\n';
     const SessionEvent& end = player_->End();
-    if (end.reason == EndReason::Closed || end.reason == EndReason::Interrupted) {
+    if (end.reason == EndReason::Closed) {
       Stop(kScriptDone);
     }
     err_ << name_ << ": the program runs on where it ended when it was recorded\n";
@@ -296,7 +299,9 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
   if (!options.recordFile.empty()) {
     try {
       recorder = std::make_unique<SessionRecorder>(
-          options.recordFile, DescribeData(".", options.heapLimit, !options.noMouse));
+          options.recordFile,
+          DescribeData(options.folders.empty() ? std::vector<std::string>{"."} : options.folders,
+                       options.heapLimit, !options.noMouse));
     } catch (const std::exception& e) {
       err << e.what() << '\n';
       return kScriptBad;
@@ -304,7 +309,10 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
   }
 
   std::unique_ptr<Video> video;
-  if (!options.videoFile.empty()) video = std::make_unique<Video>(options.videoFile);
+  if (!options.videoFile.empty()) {
+    video = std::make_unique<Video>(options.videoFile, options.videoFromMs * 1000,
+                                    options.videoToMs * 1000);
+  }
 
   pc::Boot(options.heapLimit);
   if (!options.folders.empty()) pc::SetCurrentDirectory(options.folders);
@@ -332,7 +340,7 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
     status = host.Status();
   } catch (const pc::Fault& fault) {
     err << scriptName << ": fault of the program: " << fault.what << '\n';
-    if (recorder) recorder->Finish(CurrentStamp(), EndReason::Fault);
+    if (recorder) recorder->Finish(NextStamp(), EndReason::Fault);
     status = kScriptFailed;
   }
 

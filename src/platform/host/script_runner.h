@@ -19,8 +19,9 @@ struct RunOptions {
   std::string consoleFile;  // every byte the program writes to standard output, as written
   std::string traceFile;    // the game's trace lines
   uint64_t timeLimitMs = 600000;
-  std::string recordFile;           // the run recorded as a session
-  std::string videoFile;            // the display as a moving picture
+  std::string recordFile;                                   // the run recorded as a session
+  std::string videoFile;                                    // the display as a moving picture
+  uint64_t videoFromMs = 0, videoToMs = UINT64_MAX / 1000;  // of this stretch of machine time
   const Session* replay = nullptr;  // a session whose input is delivered at its idle points
   // The current directory's folders (pc::SetCurrentDirectory); empty: the process's own.
   std::vector<std::string> folders;

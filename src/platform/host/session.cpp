@@ -43,8 +43,6 @@ const char* ReasonName(EndReason reason) {
       return "exit";
     case EndReason::Closed:
       return "closed";
-    case EndReason::Interrupted:
-      return "interrupted";
     case EndReason::Fault:
       return "fault";
   }
@@ -110,13 +108,13 @@ std::optional<std::string> ParseEvent(const std::vector<std::string_view>& w, Se
       e.reason = EndReason::Exit;
       return {};
     }
-    for (const EndReason r : {EndReason::Closed, EndReason::Interrupted, EndReason::Fault}) {
+    for (const EndReason r : {EndReason::Closed, EndReason::Fault}) {
       if (w[2] == ReasonName(r) && args == 1) {
         e.reason = r;
         return {};
       }
     }
-    return "the end is `exit N`, `closed`, `interrupted` or `fault`";
+    return "the end is `exit N`, `closed` or `fault`";
   }
   return "not an event";
 }

@@ -38,7 +38,7 @@ struct Stamp {
 };
 
 enum class EventKind { Key, Move, Buttons, Driver, End };
-enum class EndReason { Exit, Closed, Interrupted, Fault };
+enum class EndReason { Exit, Closed, Fault };
 
 struct SessionEvent {
   Stamp at;

@@ -1,17 +1,23 @@
 #include "platform/host/session_data.h"
 
+#include "platform/host/bounded_file.h"
+
 #include <openssl/evp.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 
 namespace host {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Some days of play.
+constexpr size_t kLargestSession = 256 << 20;
 
 std::string Lower(std::string s) {
   for (char& c : s) {
@@ -53,49 +59,92 @@ bool Nameable(const std::string& name) {
   return !name.empty();
 }
 
+// The data files by lower-case name: the first folder that has one, and the first real name there
+// in name order, as the emulated current directory finds it.
+std::map<std::string, fs::path> Lookup(const std::vector<std::string>& folders) {
+  std::map<std::string, fs::path> found;
+  for (const std::string& folder : folders) {
+    std::map<std::string, fs::path> here;
+    std::error_code missing;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, missing)) {
+      const std::string name = entry.path().filename().string();
+      if (!entry.is_regular_file() || !Nameable(name)) continue;
+      auto [it, added] = here.emplace(Lower(name), entry.path());
+      if (!added && name < it->second.filename().string()) it->second = entry.path();
+    }
+    found.merge(here);
+  }
+  return found;
+}
+
 bool WrittenByHosts(const std::string& lower) {
   return lower.ends_with(".rec") || lower.ends_with(".png");
 }
 
 }  // namespace
 
-SessionHeader DescribeData(const fs::path& dir, uint32_t heapLimit, bool mouseDriver) {
+SessionHeader DescribeData(const std::vector<std::string>& folders, uint32_t heapLimit,
+                           bool mouseDriver) {
   SessionHeader header;
   header.program = TROMPELINO_VERSION;
   header.heapLimit = heapLimit;
   header.mouseDriver = mouseDriver;
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string name = entry.path().filename().string();
-    if (Nameable(name)) names.push_back(name);
+  std::vector<fs::path> paths;
+  for (const auto& [lower, path] : Lookup(folders)) {
+    if (!WrittenByHosts(lower)) paths.push_back(path);
   }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    const std::string lower = Lower(name);
-    if (WrittenByHosts(lower)) continue;
+  std::sort(paths.begin(), paths.end(),
+            [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+  for (const fs::path& path : paths) {
     std::vector<uint8_t> bytes;
-    if (!ReadWhole(dir / name, bytes)) throw std::runtime_error("cannot read " + name);
-    if (lower == kRecordsName && !header.hasRecords) {
+    const std::string name = path.filename().string();
+    if (!ReadWhole(path, bytes)) throw std::runtime_error("cannot read " + path.string());
+    if (Lower(name) == kRecordsName) {
       header.hasRecords = true;
       header.records = std::move(bytes);
-    } else if (lower != kRecordsName) {
+    } else {
       header.files.push_back({name, Sha256(bytes)});
     }
   }
   return header;
 }
 
-std::vector<std::string> DifferingFiles(const SessionHeader& header, const fs::path& dir) {
+std::vector<std::string> DifferingFiles(const SessionHeader& header,
+                                        const std::vector<std::string>& folders) {
+  const std::map<std::string, fs::path> found = Lookup(folders);
   std::vector<std::string> differing;
   for (const FileDigest& f : header.files) {
     std::vector<uint8_t> bytes;
-    if (!ReadWhole(dir / f.name, bytes) || Sha256(bytes) != f.sha256) differing.push_back(f.name);
+    const auto it = found.find(Lower(f.name));
+    if (it == found.end() || !ReadWhole(it->second, bytes) || Sha256(bytes) != f.sha256) {
+      differing.push_back(f.name);
+    }
   }
   return differing;
 }
 
-ReplayFolder::ReplayFolder(const SessionHeader& header, const fs::path& dir) {
+bool LoadSession(const std::string& path, const std::vector<std::string>& folders, bool force,
+                 Session& session, std::ostream& err) {
+  std::string text, problem;
+  if (ReadBoundedFile(path, kLargestSession, text, problem) != FileRead::Done) {
+    err << problem << '\n';
+    return false;
+  }
+  SessionError error;
+  if (!ParseSession(text, session, error)) {
+    err << path << ':' << error.line << ": " << error.message << '\n';
+    return false;
+  }
+  const std::vector<std::string> differing = DifferingFiles(session.header, folders);
+  if (differing.empty()) return true;
+  err << path << ": the data here differ from the session's:";
+  for (const std::string& name : differing) err << ' ' << name;
+  err << (force ? "\n" : " (--force replays it all the same)\n");
+  return force;
+}
+
+ReplayFolder::ReplayFolder(const SessionHeader& header, const std::vector<std::string>& folders) {
+  const std::map<std::string, fs::path> found = Lookup(folders);
   std::string pattern = (fs::temp_directory_path() / "trompelino-replay-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("cannot make a folder for the replay in " +
@@ -105,7 +154,8 @@ ReplayFolder::ReplayFolder(const SessionHeader& header, const fs::path& dir) {
   try {
     for (const FileDigest& f : header.files) {
       std::vector<uint8_t> bytes;
-      if (ReadWhole(dir / f.name, bytes)) WriteWhole(path_ / f.name, bytes);
+      const auto it = found.find(Lower(f.name));
+      if (it != found.end() && ReadWhole(it->second, bytes)) WriteWhole(path_ / f.name, bytes);
     }
     if (header.hasRecords) WriteWhole(path_ / kRecordsName, header.records);
   } catch (...) {

@@ -9,9 +9,7 @@ uint64_t SessionPlayer::Deliver(Stamp now) {
   while (next_ < events.size() && events[next_].at <= now) {
     const SessionEvent& e = events[next_];
     if (e.kind == EventKind::End) {
-      // A program that ended by itself did so after the last idle point it passed.
-      const bool byItself = e.reason == EndReason::Exit || e.reason == EndReason::Fault;
-      reachedEnd_ = !byItself || e.at < now;
+      reachedEnd_ = true;
       return now.us;
     }
     host::Deliver(e);

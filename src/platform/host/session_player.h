@@ -17,8 +17,8 @@ class SessionPlayer {
   // any whose idle point the run passed without stopping at it). Returns the machine time of the
   // next event, which the host must not let the clock pass.
   uint64_t Deliver(Stamp now);
-  // The run has reached the session's end: the window was closed here, or the program that
-  // ended by itself when recorded has passed the idle point where it did. The host stops it.
+  // The run has reached the session's end: the window was closed here, or the program, which
+  // ended by itself before this idle point when it was recorded, runs on. The host stops it.
   bool Ended() const { return reachedEnd_; }
   const SessionEvent& End() const { return session_.events.back(); }
 

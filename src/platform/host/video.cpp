@@ -3,6 +3,7 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -39,7 +40,8 @@ int Milliseconds(uint64_t us) {
 
 }  // namespace
 
-Video::Video(std::string path) : path_(std::move(path)) {
+Video::Video(std::string path, uint64_t fromUs, uint64_t toUs)
+    : path_(std::move(path)), fromUs_(fromUs), toUs_(toUs) {
   WebPAnimEncoderOptions options;
   if (!WebPAnimEncoderOptionsInit(&options)) throw std::runtime_error("libwebp is not usable");
   options.anim_params.loop_count = 0;
@@ -56,6 +58,8 @@ Video::~Video() {
 }
 
 void Video::Pass(uint64_t from, uint64_t to) {
+  from = std::max(from, fromUs_);
+  to = std::min(to, toUs_);
   // The refreshes in [from, to): they all show the display as it is now.
   const uint64_t first = (from + pc::kRefreshUs - 1) / pc::kRefreshUs;
   if (failed_ || to <= from || first * pc::kRefreshUs >= to || first < nextFrame_) return;
@@ -76,9 +80,9 @@ void Video::Pass(uint64_t from, uint64_t to) {
   // Flat colours compress well at little effort; more is much slower for a few per cent.
   config.method = 1;
   config.quality = 25;
-  const bool added =
-      WebPPictureImportRGB(&picture, rgb.data(), kWidth * 3) &&
-      WebPAnimEncoderAdd(encoder_, &picture, Milliseconds(first * pc::kRefreshUs), &config);
+  const bool added = WebPPictureImportRGB(&picture, rgb.data(), kWidth * 3) &&
+                     WebPAnimEncoderAdd(encoder_, &picture,
+                                        Milliseconds(first * pc::kRefreshUs - fromUs_), &config);
   WebPPictureFree(&picture);
   if (!added) failed_ = true;
   last_ = std::move(rgb);
@@ -86,10 +90,15 @@ void Video::Pass(uint64_t from, uint64_t to) {
 }
 
 bool Video::Finish(uint64_t end, std::string& problem) {
-  if (!shown_) Pass(0, pc::kRefreshUs);
+  end = std::min(end, toUs_);
+  if (!shown_) {
+    Pass(fromUs_, fromUs_ + pc::kRefreshUs);
+    end = std::max(end, fromUs_);
+  }
   WebPData data;
   WebPDataInit(&data);
-  if (failed_ || !WebPAnimEncoderAdd(encoder_, nullptr, std::max(Milliseconds(end), 1), nullptr) ||
+  if (failed_ ||
+      !WebPAnimEncoderAdd(encoder_, nullptr, std::max(Milliseconds(end - fromUs_), 1), nullptr) ||
       !WebPAnimEncoderAssemble(encoder_, &data)) {
     problem = std::string("cannot encode the video: ") + WebPAnimEncoderGetError(encoder_);
     WebPDataClear(&data);

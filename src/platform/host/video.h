@@ -14,9 +14,9 @@ namespace host {
 
 class Video {
  public:
-  // Called by a host before the program starts. Throws std::runtime_error when the encoder
-  // cannot be set up.
-  explicit Video(std::string path);
+  // Called by a host before the program starts, for the machine time from fromUs to toUs (the
+  // end of the run, at the latest). Throws std::runtime_error when the encoder cannot be set up.
+  Video(std::string path, uint64_t fromUs, uint64_t toUs);
   ~Video();
   Video(const Video&) = delete;
   Video& operator=(const Video&) = delete;
@@ -30,6 +30,7 @@ class Video {
 
  private:
   std::string path_;
+  uint64_t fromUs_, toUs_;
   WebPAnimEncoder* encoder_ = nullptr;
   uint64_t nextFrame_ = 0;  // the number of the next refresh to show
   bool shown_ = false;      // a frame was added

@@ -5,7 +5,8 @@ add_library(trompelino_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/window_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_view.cpp)
 trompelino_headers(trompelino_window platform/host window_host.h window_input.h window_view.h)
-target_link_libraries(trompelino_window PUBLIC trompelino_display PkgConfig::SDL2)
+target_link_libraries(trompelino_window PUBLIC trompelino_display trompelino_session
+  PkgConfig::SDL2)
 
 add_executable(trompelino ${CMAKE_CURRENT_LIST_DIR}/window_main.cpp)
 target_link_libraries(trompelino PRIVATE trompelino_window trompelino_main trompelino_launch)

@@ -8,13 +8,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "platform/host/cp437.h"
 #include "platform/host/display.h"
+#include "platform/host/input.h"
 #include "platform/host/pacing.h"
+#include "platform/host/session_player.h"
 #include "platform/host/window_input.h"
 #include "platform/host/window_view.h"
 
@@ -61,6 +64,7 @@ struct WindowHost::Window {
   SDL_Window* window = nullptr;
   std::unique_ptr<WindowView> view;
   std::unique_ptr<WindowInput> input;
+  std::optional<SessionPlayer> player;
   bool redrawDue = true;
 
   // Real time to machine time: machine time baseUs at the real instant base.
@@ -153,7 +157,8 @@ WindowHost::WindowHost(WindowOptions options) : window_(std::make_unique<Window>
   // The first frame first; what the player needs only later comes after it.
   w.RedrawIfChanged();
   SDL_SetWindowMinimumSize(w.window, kScreenWidth, kScreenHeight);
-  w.input = std::make_unique<WindowInput>(w.window);
+  w.input = std::make_unique<WindowInput>(w.window, w.options.replay == nullptr);
+  if (w.options.replay != nullptr) w.player.emplace(*w.options.replay);
   SDL_ShowCursor(SDL_DISABLE);
   w.Rebase(pc::Clock());
 }
@@ -165,8 +170,18 @@ WindowHost::~WindowHost() {
   SDL_Quit();
 }
 
+bool WindowHost::Ended() const {
+  return window_->quit;
+}
+
 void WindowHost::Idle(uint64_t until) {
   Window& w = *window_;
+  const Stamp stamp = IdlePoint();
+  if (w.player) {
+    // The replayed input comes at its own idle points, which the clock must not pass.
+    until = std::min(until, w.player->Deliver(stamp));
+    if (w.player->Ended()) w.quit = true;
+  }
   const uint64_t clock = pc::Clock();
   uint64_t real = w.RealUs();
   const PaceStep step = Pace(real, clock, until);

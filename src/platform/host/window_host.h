@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/session.h"
 #include "platform/pc/pc.h"
 
 namespace host {
@@ -21,6 +22,8 @@ struct WindowOptions {
   bool fullScreen = false;
   int width = 0, height = 0;  // 0: the largest whole multiple of 320 x 240 that fits the display
   std::string screenshots = ".";  // the folder Ctrl+F5 writes into
+  // A session played back at real speed instead of the player's input; it must outlive the host.
+  const Session* replay = nullptr;
 };
 
 class WindowHost final : public pc::Host {
@@ -32,10 +35,13 @@ class WindowHost final : public pc::Host {
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
-  // Called by the machine at every idle point: pushes the input that arrived, redraws the window
-  // when the display changed, sleeps while machine time would run ahead of real time and advances
-  // the clock. Throws pc::ProgramEnd{kExitClosed} when the window was closed or SIGINT arrived.
+  // Called by the machine at every idle point: pushes the input that arrived (or the replayed
+  // session's), redraws the window when the display changed, sleeps while machine time would run
+  // ahead of real time and advances the clock. Throws pc::ProgramEnd{kExitClosed} when the window
+  // was closed, SIGINT arrived or the replayed session ended.
   void Idle(uint64_t until) override;
+  // The host ended the program (rather than the program itself).
+  bool Ended() const;
   // Called by the machine's console: the CP437 bytes, as UTF-8 without CR, to standard output.
   void ConsoleOutput(std::string_view bytes) override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/host/input.h"
 #include "platform/host/scancodes.h"
 #include "platform/host/window_view.h"
 #include "platform/pc/pc.h"
@@ -33,13 +34,14 @@ constexpr SdlKey kSdlKeys[] = {
 };
 
 uint16_t ButtonBits(uint32_t sdlState) {
-  return static_cast<uint16_t>(((sdlState & SDL_BUTTON_LMASK) != 0 ? pc::kLeftButton : 0) |
-                               ((sdlState & SDL_BUTTON_RMASK) != 0 ? pc::kRightButton : 0));
+  return static_cast<uint16_t>(((sdlState & SDL_BUTTON_LMASK) != 0 ? 1 : 0) |
+                               ((sdlState & SDL_BUTTON_RMASK) != 0 ? 2 : 0));
 }
 
 }  // namespace
 
-WindowInput::WindowInput(SDL_Window* window) : window_(window) {
+WindowInput::WindowInput(SDL_Window* window, bool playerInput)
+    : window_(window), playerInput_(playerInput) {
   const pc::DisplayView machine = pc::Display();
   cursorRawX_ = machine.pointerRawX;
   cursorRawY_ = machine.pointerY;
@@ -60,16 +62,17 @@ void WindowInput::MoveTo(int windowX, int windowY) {
   if (2 * x == cursorRawX_ && y == cursorRawY_) return;
   cursorRawX_ = 2 * x;
   cursorRawY_ = y;
-  pc::MouseMoveTo(cursorRawX_, cursorRawY_);
+  MouseMove(cursorRawX_, cursorRawY_);
 }
 
 void WindowInput::SetButtons(uint16_t now) {
   if (now == buttons_) return;
   buttons_ = now;
-  pc::MouseSetButtons(buttons_);
+  MouseButtons(buttons_);
 }
 
 void WindowInput::FollowDriver() {
+  if (!playerInput_) return;
   const pc::DisplayView d = pc::Display();
   if (d.pointerRawX == cursorRawX_ && d.pointerY == cursorRawY_) return;
   cursorRawX_ = d.pointerRawX;
@@ -95,13 +98,13 @@ WindowRequest WindowInput::Key(const SDL_KeyboardEvent& key) {
     return key.repeat == 0 ? WindowRequest::Screenshot : WindowRequest::None;
   }
   if (alt && !ctrl && code >= SDLK_a && code <= SDLK_z) {
-    pc::PushKeystroke(0, ScanCodeOfCharacter(static_cast<char>(code)));
+    Push(0, ScanCodeOfCharacter(static_cast<char>(code)));
     return WindowRequest::None;
   }
   for (const SdlKey& k : kSdlKeys) {
     if (k.code == code) {
       const pc::Keystroke stroke = NamedKeystrokeOf(k.scan);
-      pc::PushKeystroke(stroke.character, stroke.scan);
+      Push(stroke.character, stroke.scan);
       break;
     }
   }
@@ -115,13 +118,20 @@ void WindowInput::Text(std::string_view utf8) const {
     size_t end = start + 1;
     while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
     if (pc::Keystroke stroke; TypedKeystroke(utf8.substr(start, end - start), stroke)) {
-      pc::PushKeystroke(stroke.character, stroke.scan);
+      Push(stroke.character, stroke.scan);
     }
     start = end;
   }
 }
 
+void WindowInput::Push(uint8_t character, uint8_t scan) const {
+  if (playerInput_) Keystroke(character, scan);
+}
+
 WindowRequest WindowInput::Handle(const SDL_Event& event) {
+  const bool mouse = event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
+                     event.type == SDL_MOUSEBUTTONUP;
+  if (mouse && !playerInput_) return WindowRequest::None;
   switch (event.type) {
     case SDL_QUIT:
       return WindowRequest::Quit;

@@ -15,8 +15,9 @@ enum class WindowRequest { None, Quit, RedrawWhole, ToggleFullScreen, Screenshot
 class WindowInput {
  public:
   // Called once by the window host with its window, the system cursor standing on the driver's
-  // pointer.
-  explicit WindowInput(SDL_Window* window);
+  // pointer. Without playerInput (a replay) the player's keys and mouse reach nothing; the
+  // window's own keys still work.
+  WindowInput(SDL_Window* window, bool playerInput);
 
   // Called by the window host for each event at an idle point: pushes the keystrokes and mouse
   // events it means into the machine, or returns what the host is to do.
@@ -31,8 +32,10 @@ class WindowInput {
   void SetButtons(uint16_t now);
   WindowRequest Key(const SDL_KeyboardEvent& key);
   void Text(std::string_view utf8) const;
+  void Push(uint8_t character, uint8_t scan) const;
 
   SDL_Window* window_;
+  bool playerInput_;
   // Where the system cursor stands, as a raw driver position; when the driver's differs, the
   // cursor is warped to it.
   int cursorRawX_ = 0;

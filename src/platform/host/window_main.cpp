@@ -1,14 +1,21 @@
 // trompelino: the game in a window (`--help` lists the options).
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "main/program.h"
 #include "platform/host/command_line.h"
 #include "platform/host/data_folders.h"
+#include "platform/host/input.h"
+#include "platform/host/session.h"
+#include "platform/host/session_data.h"
+#include "platform/host/session_recorder.h"
 #include "platform/host/trace_file.h"
 #include "platform/host/window_host.h"
 #include "platform/pc/pc.h"
@@ -22,6 +29,10 @@ struct Settings {
   std::string data;
   std::string mod;
   std::string trace;
+  std::string record;  // empty: the player's folder's last-session.rec
+  std::string replay;
+  bool force = false;
+  bool noRecord = false;
   host::WindowOptions window;
 };
 
@@ -59,6 +70,26 @@ host::CommandLine Options(Settings& settings) {
                  settings.trace = value;
                  return true;
                }},
+              {"--record", "FILE", "record the session in FILE (else as last-session.rec)",
+               [&](std::string_view value, std::string&) {
+                 settings.record = value;
+                 return true;
+               }},
+              {"--no-record", "", "keep no session of this game, not even last-session.rec",
+               [&](std::string_view, std::string&) {
+                 settings.noRecord = true;
+                 return true;
+               }},
+              {"--replay", "SESSION", "play SESSION back at real speed instead of playing",
+               [&](std::string_view value, std::string&) {
+                 settings.replay = value;
+                 return true;
+               }},
+              {"--force", "", "replay even when the data differ from the session's",
+               [&](std::string_view, std::string&) {
+                 settings.force = true;
+                 return true;
+               }},
           }};
 }
 
@@ -68,32 +99,71 @@ int Play(const Settings& settings) {
   if (!host::ChosenFolders(settings.data, data, problem) ||
       (!settings.mod.empty() && !host::AddMod(settings.mod, data, problem))) {
     std::fprintf(stderr, "trompelino: %s\n", problem.c_str());
-    return host::kExitCannotStart;
+    return 1;
   }
   std::ofstream trace;
   if (!settings.trace.empty()) {
     trace.open(settings.trace, std::ios::binary | std::ios::trunc);
     if (!trace) {
       std::fprintf(stderr, "trompelino: cannot write %s\n", settings.trace.c_str());
-      return host::kExitCannotStart;
+      return 1;
     }
   }
   host::WindowOptions window = settings.window;
   window.screenshots = data.screenshots;
 
-  pc::Boot();
+  // A replay runs on a copy of its data and is not recorded again; a game is always recorded.
+  host::Session session;
+  std::optional<host::ReplayFolder> replayFolder;
+  std::unique_ptr<host::SessionRecorder> recorder;
+  if (!settings.replay.empty()) {
+    if (!host::LoadSession(settings.replay, data.folders, settings.force, session, std::cerr)) {
+      return 2;
+    }
+    replayFolder.emplace(session.header, data.folders);
+    data.folders = {replayFolder->Path().string()};
+    window.replay = &session;
+  } else if (!settings.record.empty()) {
+    recorder = std::make_unique<host::SessionRecorder>(
+        settings.record, host::DescribeData(data.folders, pc::kDefaultHeapLimit, true));
+  } else if (!settings.noRecord) {
+    // The last session is a convenience: a folder it cannot be kept in does not stop the game.
+    const std::string path =
+        (std::filesystem::path(data.screenshots) / host::kLastSessionName).string();
+    try {
+      recorder = std::make_unique<host::SessionRecorder>(
+          path, host::DescribeData(data.folders, pc::kDefaultHeapLimit, true));
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "trompelino: the session is not kept: %s\n", error.what());
+    }
+  }
+
+  pc::Boot(replayFolder ? session.header.heapLimit : pc::kDefaultHeapLimit);
+  if (replayFolder && !session.header.mouseDriver) pc::PlugMouse(false);
   pc::SetCurrentDirectory(data.folders);
   host::WindowHost host(std::move(window));
   pc::AttachHost(&host);
+  host::RecordInto(recorder.get());
   if (trace.is_open()) host::TraceTo(&trace);
   int code = 0;
   try {
     RunProgram();
   } catch (const pc::ProgramEnd& end) {
     code = end.code;
+  } catch (const pc::Fault&) {
+    if (recorder) recorder->Finish(host::NextStamp(), host::EndReason::Fault);
+    throw;
   }
   host::TraceTo(nullptr);
   pc::AttachHost(nullptr);
+  host::RecordInto(nullptr);
+  if (recorder) {
+    if (host.Ended()) {
+      recorder->Finish(host::CurrentStamp(), host::EndReason::Closed);
+    } else {
+      recorder->Finish(host::NextStamp(), host::EndReason::Exit, code);
+    }
+  }
   return code;
 }
 
@@ -103,10 +173,20 @@ int main(int argc, char** argv) {
   try {
     Settings settings;
     std::string none;
-    if (const int status =
-            host::ReadCommandLine(Options(settings), argc, argv, none, std::cout, std::cerr);
+    const host::CommandLine line = Options(settings);
+    if (const int status = host::ReadCommandLine(line, argc, argv, none, std::cout, std::cerr);
         status != host::kRun) {
       return status;
+    }
+    if (!settings.record.empty() && settings.noRecord) {
+      return host::RefuseCommandLine(line, "--record and --no-record exclude each other",
+                                     std::cerr);
+    }
+    if (!settings.replay.empty() && (!settings.record.empty() || settings.noRecord)) {
+      return host::RefuseCommandLine(line, "a replay is not recorded again", std::cerr);
+    }
+    if (settings.replay.empty() && settings.force) {
+      return host::RefuseCommandLine(line, "--force goes with --replay", std::cerr);
     }
     return Play(settings);
   } catch (const pc::Fault& fault) {
@@ -120,5 +200,5 @@ int main(int argc, char** argv) {
   }
   host::TraceTo(nullptr);
   pc::AttachHost(nullptr);
-  return host::kExitFailed;
+  return 70;
 }

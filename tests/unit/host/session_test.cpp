@@ -180,7 +180,7 @@ TEST_F(Recorded, TheReplayIsTheSameRun) {
   ASSERT_TRUE(host::ParseSession(text, session, error)) << error.line << ": " << error.message;
   ASSERT_EQ(session.header.files.size(), 1u);
   EXPECT_EQ(session.header.files[0].name, "data.txt");
-  EXPECT_TRUE(host::DifferingFiles(session.header, ".").empty());
+  EXPECT_TRUE(host::DifferingFiles(session.header, {"."}).empty());
   EXPECT_EQ(session.events.back().kind, host::EventKind::End);
 
   host::RunOptions replay;
@@ -197,7 +197,7 @@ TEST_F(Recorded, TheReplayIsTheSameRun) {
   EXPECT_NE(other.err.find("not as when it was recorded"), std::string::npos) << other.err;
 
   std::ofstream("data.txt") << "other data";
-  EXPECT_EQ(host::DifferingFiles(session.header, "."), std::vector<std::string>{"data.txt"});
+  EXPECT_EQ(host::DifferingFiles(session.header, {"."}), std::vector<std::string>{"data.txt"});
 }
 
 }  // namespace

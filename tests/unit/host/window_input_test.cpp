@@ -39,7 +39,7 @@ class WindowInputTest : public testing_support::MachineTest {
     return keys;
   }
 
-  host::WindowInput input{nullptr};
+  host::WindowInput input{nullptr, true};
 };
 
 TEST_F(WindowInputTest, NamedKeysGiveTheKeystrokesOfTheRunnersNames) {

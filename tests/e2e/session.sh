@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# A session recorded in the window from real X input replays exactly. The game in its window on
+# a virtual X server, started with --record and --trace, is played as a person would: a key at
+# the notice, the logo and the title, the game chosen in the menu, the ball launched with the
+# right button and the paddle moved with the mouse for some seconds, ESC, a name typed into the
+# high scores (all at 0, so any point is a record), a key, ESC out. The headless replay of the
+# file then gives the window's trace line for line and its records.dat byte for byte, and so
+# does a replay in the window at real speed, which the player's input does not reach.
+# Usage: session.sh GAME RUNNER DATA-DIR
+set -euo pipefail
+
+game=$(realpath "$1")
+runner=$(realpath "$2")
+data=$(realpath "$3")
+source "$(dirname "$0")/x11.sh"
+
+mkdir "$work/source"
+cp -r "$data/." "$work/source"
+rm -f "$work/source"/*.rec "$work/source"/*.png
+# Five records of no points, one letter each.
+printf '\x01A\0\0\0\0\0\0\0\x01B\0\0\0\0\0\0\0\x01C\0\0\0\0\0\0\0\x01D\0\0\0\0\0\0\0\x01E\0\0\0\0\0\0\0' \
+  >"$work/source/records.dat"
+
+# mouse_to X Y: the pointer to screen pixel (X, Y) of the frame in the 960 x 720 window.
+mouse_to() { xdotool mousemove --window "$window" $(($1 * 3 + 1)) $(($2 * 18 / 5 + 1)); }
+
+start_xvfb
+start_game "$game" "$work/source" --record "$work/session.rec" --trace "$work/window.trace"
+within 10 next_picture || fail "the notice is not shown"
+press_key space
+within 20 next_picture || fail "the logo is not shown"
+press_key space
+within 20 next_picture || fail "the title is not shown"
+press_key space
+within 20 next_picture || fail "the menu is not shown"
+click_pixel 160 93
+sleep 2.5
+mouse_to 100 150
+xdotool click 3
+for x in 60 80 100 120 140 160 140 120 100 80 60 40 60 80 100 120 140 160 180 160 140 120 \
+  100 80 60 80 100 120 140 120 100 80; do
+  mouse_to "$x" 150
+  sleep 0.15
+done
+press_key Escape
+sleep 3
+xdotool type --delay 150 xvfb
+press_key Return
+sleep 2.5
+press_key space
+sleep 3
+press_key Escape
+game_end 20
+[[ $code == 0 ]] || fail "the recorded game ended with exit code $code"
+[[ -s $work/session.rec ]] || fail "no session was recorded"
+frames=$(grep -cv '^level' "$work/window.trace" || true)
+((frames > 200)) || fail "the recorded game has only $frames frames"
+grep -q XVFB "$work/data/records.dat" || fail "the name typed is not in records.dat"
+
+(cd "$work/source" && "$runner" --replay "$work/session.rec" --trace "$work/replay.trace" \
+  --records "$work/replay.records") >"$work/replay.out" 2>"$work/replay.err" ||
+  fail "the headless replay failed: $(cat "$work/replay.err")"
+[[ $(tail -n 1 "$work/replay.out") == "exit 0" ]] || fail "the replay did not end with exit 0"
+cmp -s "$work/window.trace" "$work/replay.trace" ||
+  fail "the headless replay's trace differs: $(diff "$work/window.trace" "$work/replay.trace" | head -n 5)"
+cmp -s "$work/data/records.dat" "$work/replay.records" ||
+  fail "the headless replay's records.dat differs"
+
+# In the window, at real speed, with the player's mouse moving all along: the same game.
+cp "$work/session.rec" "$work/kept.rec"
+start_game "$game" "$work/source" --replay "$work/kept.rec" --trace "$work/window-replay.trace"
+for i in $(seq 1 40); do
+  game_alive || break
+  mouse_to $((i * 7)) 100
+  sleep 0.5
+done
+game_end 60
+[[ $code == 0 ]] || fail "the replay in the window ended with exit code $code"
+cmp -s "$work/window.trace" "$work/window-replay.trace" ||
+  fail "the window replay's trace differs: $(diff "$work/window.trace" "$work/window-replay.trace" | head -n 5)"
+cmp -s "$work/source/records.dat" "$work/data/records.dat" ||
+  fail "the replay in the window wrote the player's records.dat"
+cmp -s "$work/session.rec" "$work/kept.rec" || fail "the replay in the window recorded itself"
+
+echo "session test: passed"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# What a replay refuses, and what it never touches. A damaged session is refused with its line
+# before anything runs; data that differ from the session's are refused with the names of the
+# files, and replayed with --force; a replay of a game with a new high score leaves the data
+# folder as it was, records.dat too.
+# Usage: refusals.sh RUNNER DATA-DIR SESSION.rec
+set -euo pipefail
+
+runner=$1
+session=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -R "$2" "$work/data"
+rm -f "$work/data"/*.rec "$work/data"/*.png
+fail() {
+  echo "refusals: $*" >&2
+  exit 1
+}
+replay() { (cd "$work/data" && "$runner" --replay "$@" >"$work/out" 2>"$work/err"); }
+
+# refused FILE LINE TEXT: the replay of FILE exits 2, naming LINE and TEXT, having run nothing.
+refused() {
+  local status=0
+  replay "$1" || status=$?
+  [[ $status == 2 ]] || fail "$1: status $status, not 2"
+  grep -qF "$1:$2: $3" "$work/err" || fail "$1: not refused at line $2 for \"$3\": $(cat "$work/err")"
+  [[ ! -s $work/out ]] || fail "$1: something ran: $(head -n 3 "$work/out")"
+}
+
+lines=$(wc -l <"$session")
+events=$(grep -n '^[0-9]' "$session" | head -n 3 | tail -n 1 | cut -d: -f1)
+sed '1s/ 1$/ 9/' "$session" >"$work/version.rec"
+refused "$work/version.rec" 1 "a session of version 9"
+sed "${events}s/^\([0-9]*\) /\1 bogus /" "$session" >"$work/bad-line.rec"
+refused "$work/bad-line.rec" "$events" "not an event"
+sed "${events}s/^[0-9]*/0/" "$session" >"$work/time-back.rec"
+refused "$work/time-back.rec" "$events" "the time goes back"
+head -n $((lines - 1)) "$session" >"$work/cut.rec"
+refused "$work/cut.rec" "$lines" "the session has no end"
+
+cp "$work/data/records.dat" "$work/records-before"
+printf 'other art' >"$work/data/Bola.spr"
+status=0
+replay "$session" || status=$?
+[[ $status == 2 ]] || fail "data that differ: status $status, not 2"
+grep -qF "differ from the session's: Bola.spr (--force" "$work/err" || fail "Bola.spr is not named: $(cat "$work/err")"
+[[ ! -s $work/out ]] || fail "data that differ: something ran"
+status=0
+replay "$session" --force || status=$?
+grep -qF "differ from the session's: Bola.spr" "$work/err" || fail "--force does not name Bola.spr"
+[[ -s $work/out ]] || fail "--force replayed nothing"
+
+cp "$2/Bola.spr" "$work/data/Bola.spr"
+touch "$work/mark"
+replay "$session" || fail "the replay failed: $(cat "$work/err")"
+cmp -s "$work/data/records.dat" "$work/records-before" || fail "the replay wrote records.dat"
+[[ -z $(find "$work/data" -newer "$work/mark") ]] || fail "the replay wrote into the data"
+echo "refusals: passed"
