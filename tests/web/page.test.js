@@ -151,6 +151,16 @@ test('the page in headless Chromium plays the same game as the runner', async (t
     assert.ok(await page.evaluate(() => window.notReloaded), 'the page was not reloaded');
   });
 
+  await t.test('the full-screen button puts the page in full screen and back', async () => {
+    const full = () => page.evaluate(() => document.fullscreenElement !== null);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    assert.ok(await full());
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+    fs.rmSync(await sameAsRunner(page, 'the menu after full screen'), { recursive: true });
+  });
+
   await t.test('a game with the paddle following the ball, ended by ESC, into the table', async () => {
     fs.rmSync(await step(page, 'a level starts', () => click(page, 160, 93), 3, 'dac Trompe.pal within 3000', 300),
       { recursive: true });
