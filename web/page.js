@@ -85,16 +85,16 @@ var Module = (() => {
 
   function toggleFullScreen() {
     if (document.fullscreenElement) {
-      document.exitFullscreen();
+      document.exitFullscreen().catch(() => {});
     } else {
       document.documentElement.requestFullscreen().catch(() => {});
     }
   }
 
   window.addEventListener('keydown', (event) => {
-    if (belongsToBrowser(event)) return;
+    if (ended || belongsToBrowser(event)) return;
     event.preventDefault();
-    if (!ready || ended) return;
+    if (!ready) return;
     if (event.code === 'Pause') {
       if (isPaused()) {
         resume();
