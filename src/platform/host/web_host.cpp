@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,14 @@ EM_JS(void, PageShow, (const uint8_t* rgba, int width, int height, double fromUs
 });
 EM_JS(void, PageStillRight, (double fromUs, double untilUs),
       { Module.stillRight(fromUs, untilUs); });
+// Sleeping gives the browser its turn; input from the page ends the sleep early.
+EM_ASYNC_JS(void, PageSleep, (double ms), {
+  await new Promise(function(resolve) {
+    Module.wakeUp = resolve;
+    setTimeout(resolve, ms);
+  });
+  Module.wakeUp = null;
+});
 EM_JS(void, PageConsole, (const char* utf8), { console.log(UTF8ToString(utf8)); });
 
 namespace host {
@@ -29,7 +38,12 @@ namespace {
 constexpr double kYieldMs = 20;
 // The page is drawn at most once a refresh.
 constexpr double kDrawMs = pc::kRefreshUs / 1000.0;
-constexpr unsigned kPausedSleepMs = 50;
+// Paused, the host looks this often (the page's resuming wakes it at once).
+constexpr double kPausedSleepMs = 250;
+// A busy loop under a picture that has stood this long is a program waiting for input: the host
+// then sleeps at least kStillSleepMs at a time, woken early by the input.
+constexpr double kStillMs = 500;
+constexpr double kStillSleepMs = 100;
 // How often the host looks whether the game wrote its records.
 constexpr double kRecordsLookMs = 250;
 
@@ -60,6 +74,7 @@ void WebHost::Draw(bool always, uint64_t until) {
   }
   if (!always && now < lastDrawMs_ + kDrawMs) return;
   lastDrawMs_ = now;
+  lastChangeMs_ = now;
   drawnChanges_ = view.changes;
   const Image image = CaptureDisplay(view, true);
   rgba_.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
@@ -76,7 +91,7 @@ void WebHost::Idle(uint64_t until) {
   if (PagePaused()) {
     Draw(true, until);
     // A paused game is the same game: machine time stands still, input waits.
-    while (PagePaused()) emscripten_sleep(kPausedSleepMs);
+    while (PagePaused()) PageSleep(kPausedSleepMs);
     DropPageInput();
     Rebase(pc::Clock());
   }
@@ -113,7 +128,9 @@ void WebHost::Idle(uint64_t until) {
     lastRecordsLookMs_ = now;
     StoreRecordsIfWritten();
   }
-  emscripten_sleep(static_cast<unsigned>((step.sleepUs + 999) / 1000));
+  const double sleepMs = std::ceil(static_cast<double>(step.sleepUs) / 1000);
+  const bool waiting = until < clock + kSliceUs && emscripten_get_now() >= lastChangeMs_ + kStillMs;
+  PageSleep(waiting ? std::max(sleepMs, kStillSleepMs) : sleepMs);
   lastYieldMs_ = emscripten_get_now();
   pc::AdvanceClock(std::min(step.advance, RealUs()));
 }

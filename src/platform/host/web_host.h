@@ -38,6 +38,7 @@ class WebHost final : public pc::Host {
   double baseMs_ = 0;  // real time, in the browser's milliseconds, at machine time baseUs_
   uint64_t baseUs_ = 0;
   double lastDrawMs_ = -1e9;
+  double lastChangeMs_ = 0;
   uint64_t drawnChanges_ = 0;
   std::vector<uint8_t> rgba_;
   double lastYieldMs_ = 0;

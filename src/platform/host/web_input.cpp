@@ -11,6 +11,9 @@
 #include "platform/host/scancodes.h"
 #include "platform/pc/pc.h"
 
+EM_JS(void, WakeUp, (), {
+  if (Module.wakeUp) Module.wakeUp();
+});
 EM_JS(void, PageDelivered, (int kind, int a, int b, double clockUs),
       { Module.delivered(kind, a, b, clockUs); });
 
@@ -139,6 +142,7 @@ EMSCRIPTEN_KEEPALIVE void web_key(int alt) {
   host::typedBuffer[sizeof host::typedBuffer - 1] = '\0';
   if (pc::Keystroke k; host::KeystrokeOf(host::codeBuffer, host::typedBuffer, alt != 0, k)) {
     host::pending.push_back({host::PageInput::Key, k.character, k.scan, 0});
+    WakeUp();
   }
 }
 
@@ -148,10 +152,12 @@ EMSCRIPTEN_KEEPALIVE void web_mouse(int x, int y, int buttonBits) {
   host::pending.push_back({host::PageInput::Pointer, std::clamp(x, 0, pc::kScreenWidth - 1),
                            std::clamp(y, 0, pc::kScreenHeight - 1),
                            buttonBits & (pc::kLeftButton | pc::kRightButton)});
+  WakeUp();
 }
 
 EMSCRIPTEN_KEEPALIVE void web_pause(int on) {
   host::paused = on != 0;
+  WakeUp();
 }
 
 }  // extern "C"
