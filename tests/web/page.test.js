@@ -137,6 +137,30 @@ test('the page in headless Chromium plays the same game as the runner', async (t
     fs.rmSync(await sameAsRunner(page, 'the menu after the pauses'), { recursive: true });
   });
 
+  await t.test('the browser keeps its keys for closing, reloading and leaving the page', async () => {
+    const delivered = (await run(page)).delivered.length;
+    const kept = await page.evaluate(() => {
+      const cases = [
+        { code: 'F5', key: 'F5' },
+        { code: 'KeyR', key: 'r', ctrlKey: true },
+        { code: 'KeyW', key: 'w', ctrlKey: true },
+        { code: 'KeyQ', key: 'q', metaKey: true },
+        { code: 'ArrowLeft', key: 'ArrowLeft', altKey: true },
+        { code: 'F4', key: 'F4', altKey: true },
+        { code: 'F11', key: 'F11' },
+        { code: 'F12', key: 'F12' },
+      ];
+      return cases.filter((c) => {
+        const event = new KeyboardEvent('keydown', { ...c, cancelable: true, bubbles: true });
+        window.dispatchEvent(event);
+        return event.defaultPrevented;
+      }).map((c) => c.code);
+    });
+    assert.deepEqual(kept, [], 'none of them is taken from the browser');
+    await sleep(200);
+    assert.equal((await run(page)).delivered.length, delivered, 'none of them reaches the game');
+  });
+
   await t.test('Ctrl+F5 downloads the picture as a PNG and the page stays', async () => {
     await page.evaluate(() => { window.notReloaded = true; });
     await page.keyboard.down('Control');
