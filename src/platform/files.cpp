@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <algorithm>
+
 #include "platform/pc/pc.h"
 #include "platform/runerror.h"
 
@@ -105,11 +107,15 @@ void ReadText(TextFile& f, char* chars, uint8_t capacity, uint8_t& length, Here 
 void SkipLine(TextFile& f, Here where) {
   uint8_t c = 0;
   while (Peek(f, c, where)) {
-    ++f.position;
-    if (c == '\r') {
-      if (Peek(f, c, where) && c == '\n') ++f.position;
-      return;
-    }
+    // Over the rest of the block at once, up to a carriage return, 1Ah or the end of the text.
+    const uint8_t* at = f.block + (f.position - f.blockStart);
+    const uint8_t* end = f.block + std::min<uint32_t>(f.blockLength, f.size - f.blockStart);
+    const uint8_t* stop = std::find_if(at, end, [](uint8_t b) { return b == '\r' || b == 0x1A; });
+    f.position += static_cast<uint32_t>(stop - at);
+    if (stop == end || !Peek(f, c, where)) continue;  // a block's end, or 1Ah: the text's end
+    ++f.position;                                     // past the carriage return
+    if (Peek(f, c, where) && c == '\n') ++f.position;
+    return;
   }
 }
 
