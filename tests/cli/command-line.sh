@@ -45,6 +45,14 @@ check 1 "trompelino: $work/no-mod: No such file or directory" "$game" --mod "$wo
 check 2 "trompelino-script: missing SCRIPT" "$runner"
 check 2 "trompelino-script: bad heap size lots" "$runner" --heap lots x.script
 check 2 "trompelino-script: bad time limit -1" "$runner" --time-limit -1 x.script
+# No display: a clear error at once, before the notice, never a window nobody sees.
+rc=0
+env -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work" "$game" --data "$work" >"$work/out" 2>"$work/err" \
+  </dev/null || rc=$?
+if [[ $rc == 0 || -s $work/out ]] || ! grep -q '^trompelino: no display to open the window on' "$work/err"; then
+  echo "FAIL: trompelino without a display -> status $rc, \"$(cat "$work/err")\"" >&2
+  failed=1
+fi
 # The usage names every option, so a new one cannot be left out of it.
 "$game" --help | grep -q -- '--window WxH' || { echo "FAIL: the usage lacks --window" >&2; failed=1; }
 exit $failed

@@ -50,6 +50,7 @@ sleep 2.5
 press_key space
 sleep 3
 press_key Escape
+leave_closing_screen
 game_end 20
 [[ $code == 0 ]] || fail "the recorded game ended with exit code $code"
 [[ -s $work/session.rec ]] || fail "no session was recorded"

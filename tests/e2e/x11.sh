@@ -61,14 +61,23 @@ find_window() {
 }
 
 # start_game GAME DATA-DIR [OPTION...]: the game on a fresh copy of the data folder, in a window
-# of 960 x 720 unless the options say otherwise, its window found.
+# of $game_window (960x720 unless set; empty: the game's own choice), its window found.
 start_game() {
   rm -rf "$work/data"
   cp -r "$2" "$work/data"
+  local size=()
+  [[ -n ${game_window-960x720} ]] && size=(--window "${game_window-960x720}")
   # In a subshell, as a shell runs a command: a bare background job would ignore SIGINT.
-  (exec "$1" --data "$work/data" --window 960x720 "${@:3}") >"$work/stdout" 2>"$work/stderr" &
+  (exec "$1" --data "$work/data" "${size[@]}" "${@:3}") >"$work/stdout" 2>"$work/stderr" &
   game_pid=$!
   within 20 find_window || fail "no window appeared"
+}
+
+# The program has ended on its closing screen, which the window keeps until a key: the key.
+leave_closing_screen() {
+  within 10 eval '[[ $(xdotool getwindowname "$window") == "Trompelino - pulsa una tecla" ]]' ||
+    fail "the window does not keep the closing screen"
+  press_key space
 }
 
 # Waits SECONDS at most for the game to end; its exit code goes to `code`.

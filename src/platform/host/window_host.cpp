@@ -18,6 +18,7 @@
 #include "platform/host/input.h"
 #include "platform/host/pacing.h"
 #include "platform/host/session_player.h"
+#include "platform/host/window_gone.h"
 #include "platform/host/window_input.h"
 #include "platform/host/window_view.h"
 
@@ -48,6 +49,16 @@ void AvoidStartingASessionBus() {
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
+constexpr const char* kTitle = "Trompelino";
+constexpr const char* kPauseLabel = "PAUSA";
+
+// Drivers that show nothing: taken only when SDL_VIDEODRIVER asks for them.
+bool Invisible(const char* driver) {
+  return driver != nullptr &&
+         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+          std::strcmp(driver, "evdev") == 0);
+}
+
 // The largest whole multiple of 320 x 240 that fits the usable area of the first display.
 void DefaultSize(int& width, int& height) {
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight * 6 / 5};
@@ -73,6 +84,11 @@ struct WindowHost::Window {
   uint64_t lastPumpUs = 0;
   uint64_t lastLookUs = 0;
   bool quit = false;
+  // Paused, machine time stands still and no input reaches the machine; after a pause for lost
+  // focus, a click resumes once the focus is back. The release of that click is kept too.
+  bool paused = false;
+  bool focusBack = false;
+  uint8_t releasesKept = 0;
 
   uint64_t RealUs() const {
     const auto elapsed =
@@ -88,7 +104,7 @@ struct WindowHost::Window {
   }
 
   void RedrawIfChanged() {
-    view->Update(pc::Display(), redrawDue);
+    view->Update(pc::Display(), redrawDue, paused ? kPauseLabel : "");
     redrawDue = false;
   }
 
@@ -110,16 +126,97 @@ struct WindowHost::Window {
 
   void ToggleFullScreen() {
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    input->FrameChanging();
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     redrawDue = true;
+  }
+
+  void SetPaused(bool on) {
+    paused = on;
+    focusBack = false;
+    // The mouse is the player's while the game stands still.
+    SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE);
+    redrawDue = true;
+    RedrawIfChanged();
+  }
+
+  // An event while paused: only the window's own keys and the ways to resume do anything.
+  void WhilePaused(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        quit = true;
+        return;
+      case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_PAUSE) {
+          if (event.key.repeat == 0) SetPaused(false);
+          return;
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (focusBack || (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0) {
+          releasesKept = static_cast<uint8_t>(releasesKept | SDL_BUTTON(event.button.button));
+          SetPaused(false);
+        }
+        return;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusBack = true;
+        break;
+      default:
+        break;
+    }
+    switch (input->Request(event)) {
+      case WindowRequest::RedrawWhole:
+        redrawDue = true;
+        break;
+      case WindowRequest::ToggleFullScreen:
+        ToggleFullScreen();
+        break;
+      case WindowRequest::Screenshot:
+        SaveScreenshot();
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The release of the click that resumed never reaches the game, nor does the cursor's place.
+  bool KeptRelease(const SDL_Event& event) {
+    if (event.type != SDL_MOUSEBUTTONUP) return false;
+    const auto bit = static_cast<uint8_t>(SDL_BUTTON(event.button.button));
+    if ((releasesKept & bit) == 0) return false;
+    releasesKept = static_cast<uint8_t>(releasesKept & ~bit);
+    return true;
+  }
+
+  // Blocks until the pause ends (or the window is closed): no time passes, nothing is drawn but
+  // what the window needs.
+  void StayPaused() {
+    SDL_Event event;
+    while (paused && !quit) {
+      if (SDL_WaitEvent(&event) == 0) continue;
+      if (WindowGone(event)) {
+        quit = true;
+        return;
+      }
+      WhilePaused(event);
+      if (redrawDue) RedrawIfChanged();
+    }
+    input->FollowDriver();
   }
 
   void Pump(uint64_t realUs) {
     lastPumpUs = realUs;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
+      if (WindowGone(event)) quit = true;
+      if (paused) {
+        WhilePaused(event);
+        continue;
+      }
+      if (KeptRelease(event)) continue;
       switch (input->Handle(event)) {
         case WindowRequest::None:
+        case WindowRequest::Kept:
           break;
         case WindowRequest::Quit:
           quit = true;
@@ -133,6 +230,10 @@ struct WindowHost::Window {
         case WindowRequest::Screenshot:
           SaveScreenshot();
           break;
+        case WindowRequest::Pause:
+        case WindowRequest::FocusLost:
+          SetPaused(true);
+          break;
       }
     }
     input->FollowDriver();
@@ -145,13 +246,20 @@ WindowHost::WindowHost(WindowOptions options) : window_(std::make_unique<Window>
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   AvoidStartingASessionBus();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    throw std::runtime_error(std::string("no display to open the window on: ") + SDL_GetError());
+  }
+  if (Invisible(SDL_GetCurrentVideoDriver()) && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_Quit();
+    throw std::runtime_error(
+        "no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY names one");
+  }
   int width = w.options.width, height = w.options.height;
   if (width == 0) DefaultSize(width, height);
   uint32_t flags = SDL_WINDOW_RESIZABLE;
   if (w.options.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  w.window = SDL_CreateWindow("Trompelino", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                              height, flags);
+  w.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              flags);
   if (w.window == nullptr) throw std::runtime_error(SDL_GetError());
   w.view = std::make_unique<WindowView>(w.window);
   // The first frame first; what the player needs only later comes after it.
@@ -159,12 +267,16 @@ WindowHost::WindowHost(WindowOptions options) : window_(std::make_unique<Window>
   SDL_SetWindowMinimumSize(w.window, kScreenWidth, kScreenHeight);
   w.input = std::make_unique<WindowInput>(w.window, w.options.replay == nullptr);
   if (w.options.replay != nullptr) w.player.emplace(*w.options.replay);
+  WatchWindowGone(w.window);
   SDL_ShowCursor(SDL_DISABLE);
   w.Rebase(pc::Clock());
 }
 
 WindowHost::~WindowHost() {
   Window& w = *window_;
+  // SDL would take the dead window down with requests that fail, and its own error handler,
+  // restored on the way out, would end the program with status 1.
+  if (WindowGone()) return;
   w.view.reset();
   if (w.window != nullptr) SDL_DestroyWindow(w.window);
   SDL_Quit();
@@ -184,14 +296,22 @@ void WindowHost::Idle(uint64_t until) {
   }
   const uint64_t clock = pc::Clock();
   uint64_t real = w.RealUs();
-  const PaceStep step = Pace(real, clock, until);
+  PaceStep step = Pace(real, clock, until);
   if (step.rebase) {
     w.Rebase(clock);
     real = clock;
   }
   if (real >= w.lastPumpUs + kPumpUs) w.Pump(real);
+  if (w.paused) {
+    // Within this idle point, so that a pause adds none: a recorded session stays the same.
+    w.StayPaused();
+    // Real time starts again where machine time stood: the pause leaves nothing to catch up.
+    w.Rebase(clock);
+    real = clock;
+    step = Pace(real, clock, until);
+  }
   // Ends as the program would end itself: what it wrote is kept whole.
-  if (w.quit) pc::Terminate(kExitClosed);
+  if (w.quit || WindowGone()) pc::Terminate(kExitClosed);
   if (step.sleepUs == 0) {
     if (real >= w.lastLookUs + kLookUs) {
       w.lastLookUs = real;
@@ -205,6 +325,26 @@ void WindowHost::Idle(uint64_t until) {
   // To the microsecond: input that arrives meanwhile is taken once, at the next idle point.
   std::this_thread::sleep_until(w.base + std::chrono::microseconds(real + step.sleepUs - w.baseUs));
   pc::AdvanceClock(std::min(step.advance, w.RealUs()));
+}
+
+void WindowHost::KeepTextScreen() {
+  Window& w = *window_;
+  // A replay ends where its session ended.
+  if (w.quit || w.player || WindowGone() || pc::Display().mode != pc::kTextMode) return;
+  SDL_SetWindowTitle(w.window, (std::string(kTitle) + " - pulsa una tecla").c_str());
+  SDL_ShowCursor(SDL_ENABLE);
+  w.redrawDue = true;
+  w.RedrawIfChanged();
+  SDL_Event event;
+  while (SDL_WaitEvent(&event) != 0 && !WindowGone(event)) {
+    if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN) {
+      return;
+    }
+    if (w.input->Request(event) == WindowRequest::RedrawWhole) {
+      w.redrawDue = true;
+      w.RedrawIfChanged();
+    }
+  }
 }
 
 void WindowHost::ConsoleOutput(std::string_view bytes) {

@@ -37,11 +37,17 @@ class WindowHost final : public pc::Host {
 
   // Called by the machine at every idle point: pushes the input that arrived (or the replayed
   // session's), redraws the window when the display changed, sleeps while machine time would run
-  // ahead of real time and advances the clock. Throws pc::ProgramEnd{kExitClosed} when the window
-  // was closed, SIGINT arrived or the replayed session ended.
+  // ahead of real time and advances the clock. The Pause key and the window's losing the focus
+  // pause: the clock stands still and the call returns only when the pause ends. Throws
+  // pc::ProgramEnd{kExitClosed} when the window was closed or destroyed, SIGINT arrived or the
+  // replayed session ended.
   void Idle(uint64_t until) override;
   // The host ended the program (rather than the program itself).
   bool Ended() const;
+  // Called by trompelino's main once the program has ended: when it ended on a text screen (the
+  // closing screen, an error) and not by the window's closing nor in a replay, the window goes
+  // on showing it, "pulsa una tecla" in its title, until a key, a click or closing.
+  void KeepTextScreen();
   // Called by the machine's console: the CP437 bytes, as UTF-8 without CR, to standard output.
   void ConsoleOutput(std::string_view bytes) override;
 

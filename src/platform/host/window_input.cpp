@@ -33,6 +33,9 @@ constexpr SdlKey kSdlKeys[] = {
     {SDLK_F10, kScanF10},
 };
 
+// Longer than any window manager takes to resize a window for full screen and back.
+constexpr uint64_t kFrameChangeMs = 1000;
+
 uint16_t ButtonBits(uint32_t sdlState) {
   return static_cast<uint16_t>(((sdlState & SDL_BUTTON_LMASK) != 0 ? 1 : 0) |
                                ((sdlState & SDL_BUTTON_RMASK) != 0 ? 2 : 0));
@@ -77,6 +80,7 @@ void WindowInput::FollowDriver() {
   if (d.pointerRawX == cursorRawX_ && d.pointerY == cursorRawY_) return;
   cursorRawX_ = d.pointerRawX;
   cursorRawY_ = d.pointerY;
+  warpDue_ = false;
   if (SDL_GetMouseFocus() != window_) return;
   const SDL_Rect frame = Frame();
   // The first window pixel that maps back to the driver's screen pixel.
@@ -85,18 +89,17 @@ void WindowInput::FollowDriver() {
   SDL_WarpMouseInWindow(window_, x, y);
 }
 
+void WindowInput::FrameChanging() {
+  sizeDueUntil_ = SDL_GetTicks64() + kFrameChangeMs;
+}
+
 WindowRequest WindowInput::Key(const SDL_KeyboardEvent& key) {
   const SDL_Keycode code = key.keysym.sym;
   const uint16_t mod = key.keysym.mod;
   const bool alt = (mod & KMOD_ALT) != 0 && (mod & KMOD_MODE) == 0;
   const bool ctrl = (mod & KMOD_CTRL) != 0;
   textFromAlt_ = alt;
-  if (alt && (code == SDLK_RETURN || code == SDLK_KP_ENTER)) {
-    return key.repeat == 0 ? WindowRequest::ToggleFullScreen : WindowRequest::None;
-  }
-  if (ctrl && code == SDLK_F5) {
-    return key.repeat == 0 ? WindowRequest::Screenshot : WindowRequest::None;
-  }
+  if (code == SDLK_PAUSE) return key.repeat == 0 ? WindowRequest::Pause : WindowRequest::None;
   if (alt && !ctrl && code >= SDLK_a && code <= SDLK_z) {
     Push(0, ScanCodeOfCharacter(static_cast<char>(code)));
     return WindowRequest::None;
@@ -128,20 +131,52 @@ void WindowInput::Push(uint8_t character, uint8_t scan) const {
   if (playerInput_) Keystroke(character, scan);
 }
 
+WindowRequest WindowInput::Request(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      return WindowRequest::Quit;
+    case SDL_KEYDOWN: {
+      const SDL_Keycode code = event.key.keysym.sym;
+      const uint16_t mod = event.key.keysym.mod;
+      const bool alt = (mod & KMOD_ALT) != 0 && (mod & KMOD_MODE) == 0;
+      const bool own = (alt && (code == SDLK_RETURN || code == SDLK_KP_ENTER)) ||
+                       ((mod & KMOD_CTRL) != 0 && code == SDLK_F5);
+      if (!own) return WindowRequest::None;
+      if (event.key.repeat != 0) return WindowRequest::Kept;
+      return code == SDLK_F5 ? WindowRequest::Screenshot : WindowRequest::ToggleFullScreen;
+    }
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // The frame moved under the cursor: put the cursor back on the pointer.
+        cursorRawX_ = -1;
+        sizeDueUntil_ = 0;
+        warpDue_ = true;
+      }
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        return WindowRequest::RedrawWhole;
+      }
+      return WindowRequest::None;
+    default:
+      return WindowRequest::None;
+  }
+}
+
 WindowRequest WindowInput::Handle(const SDL_Event& event) {
+  if (const WindowRequest request = Request(event); request != WindowRequest::None) {
+    return request == WindowRequest::Kept ? WindowRequest::None : request;
+  }
   const bool mouse = event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
                      event.type == SDL_MOUSEBUTTONUP;
   if (mouse && !playerInput_) return WindowRequest::None;
   switch (event.type) {
-    case SDL_QUIT:
-      return WindowRequest::Quit;
     case SDL_KEYDOWN:
       return Key(event.key);
     case SDL_TEXTINPUT:
       Text(event.text.text);
       return WindowRequest::None;
     case SDL_MOUSEMOTION:
-      MoveTo(event.motion.x, event.motion.y);
+      if (!warpDue_ && SDL_GetTicks64() >= sizeDueUntil_) MoveTo(event.motion.x, event.motion.y);
       SetButtons(ButtonBits(event.motion.state));
       return WindowRequest::None;
     case SDL_MOUSEBUTTONDOWN:
@@ -152,14 +187,7 @@ WindowRequest WindowInput::Handle(const SDL_Event& event) {
       return WindowRequest::None;
     }
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        // The frame moved under the cursor: put the cursor back on the pointer.
-        cursorRawX_ = -1;
-      }
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        return WindowRequest::RedrawWhole;
-      }
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) return WindowRequest::FocusLost;
       return WindowRequest::None;
     default:
       return WindowRequest::None;

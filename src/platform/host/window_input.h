@@ -10,7 +10,16 @@
 
 namespace host {
 
-enum class WindowRequest { None, Quit, RedrawWhole, ToggleFullScreen, Screenshot };
+enum class WindowRequest {
+  None,
+  Quit,
+  RedrawWhole,
+  ToggleFullScreen,
+  Screenshot,
+  Pause,      // the Pause key
+  FocusLost,  // the window no longer takes the keyboard
+  Kept,       // one of the window's own keys held down: nothing to do, nothing for the game
+};
 
 class WindowInput {
  public:
@@ -22,9 +31,16 @@ class WindowInput {
   // Called by the window host for each event at an idle point: pushes the keystrokes and mouse
   // events it means into the machine, or returns what the host is to do.
   WindowRequest Handle(const SDL_Event& event);
+  // The same for a host that takes no input now (paused, the program ended): what the event asks
+  // of the window itself, delivering nothing to the machine.
+  WindowRequest Request(const SDL_Event& event);
   // Called after the events of an idle point: when the driver moved or clamped its pointer
   // (reset, ranges), the system cursor is warped to it.
   void FollowDriver();
+  // Called by the window host when it toggles full screen: until the window has its new size,
+  // the cursor's movements relative to the old frame are no movements of the pointer, and then
+  // the cursor is put back on the pointer.
+  void FrameChanging();
 
  private:
   SDL_Rect Frame() const;
@@ -43,6 +59,11 @@ class WindowInput {
   uint16_t buttons_ = 0;
   // SDL sends the letter of Alt+letter as text too; it is no character then.
   bool textFromAlt_ = false;
+  // The cursor's movements are not the pointer's while the frame changes under it: until the
+  // window has its new size after a full-screen toggle (SDL ticks, at most), and from a new size
+  // until the cursor is back on the pointer.
+  uint64_t sizeDueUntil_ = 0;
+  bool warpDue_ = false;
 };
 
 }  // namespace host

@@ -164,6 +164,7 @@ int Play(const Settings& settings) {
       recorder->Finish(host::NextStamp(), host::EndReason::Exit, code);
     }
   }
+  host.KeepTextScreen();
   return code;
 }
 
@@ -194,6 +195,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::fputs("trompelino: out of memory\n", stderr);
   } catch (const std::exception& error) {
+    // No display, no window: nothing of the game has run.
     std::fprintf(stderr, "trompelino: %s\n", error.what());
   } catch (...) {
     std::fputs("trompelino: an unexpected failure\n", stderr);

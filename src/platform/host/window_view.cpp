@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/host/display.h"
+#include "platform/host/label.h"
 
 namespace host {
 namespace {
@@ -84,8 +85,15 @@ WindowView::~WindowView() {
   if (format_ != nullptr) SDL_FreeFormat(format_);
 }
 
-void WindowView::Update(const pc::DisplayView& machine, bool anew) {
-  if (!anew && shownOnce_ && machine.changes == changes_) return;
+void WindowView::Update(const pc::DisplayView& display, bool anew, std::string_view label) {
+  // Machine time passes only at idle points, so a program that hides the pointer around each
+  // of its presents has it hidden at every one: on the real screen it flickered but was seen.
+  pc::DisplayView machine = display;
+  const bool kept = !machine.pointerShown && machine.pointerShownUntil > changes_;
+  machine.pointerShown = machine.pointerShown || kept;
+  // A picture that kept the pointer is followed by one without, should it stay hidden.
+  if (!anew && shownOnce_ && !pointerKept_ && machine.changes == changes_) return;
+  pointerKept_ = kept;
   bool whole = anew || !shownOnce_;
   if (renderer_ == nullptr) {
     const SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -103,6 +111,7 @@ void WindowView::Update(const pc::DisplayView& machine, bool anew) {
   }
   changes_ = machine.changes;
   Compose(machine, whole);
+  if (!label.empty()) DrawLabel(label);
   shownOnce_ = renderer_ != nullptr ? ShowThroughRenderer(whole) : ShowOnSurface(whole);
 }
 
@@ -122,6 +131,20 @@ void WindowView::MarkPointer(bool shown, int x, int y) {
   const int first = std::max(left, 0), end = std::min(left + kPointerWidth * pointerScale_, width_);
   const int bottom = std::min(top + kPointerHeight * pointerScale_, height_);
   for (int row = std::max(top, 0); row < bottom; ++row) Widen(row, first, end);
+}
+
+void WindowView::DrawLabel(std::string_view label) {
+  const LabelBox box = PlaceLabel(label, width_, height_);
+  const uint32_t plate = SDL_MapRGB(format_, 0, 0, 0);
+  const uint32_t letter = SDL_MapRGB(format_, 255, 255, 85);
+  const int first = std::max(box.left, 0), end = std::min(box.left + box.width, width_);
+  for (int y = std::max(box.top, 0); y < std::min(box.top + box.height, height_); ++y) {
+    uint32_t* row = &picture_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
+    for (int x = first; x < end; ++x) {
+      row[x] = LabelLetter(label, x - box.left, y - box.top) ? letter : plate;
+    }
+    Widen(y, first, end);
+  }
 }
 
 void WindowView::Compose(const pc::DisplayView& machine, bool whole) {

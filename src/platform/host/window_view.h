@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc/pc.h"
@@ -30,8 +31,10 @@ class WindowView {
 
   // Called by the window host at idle points: when the display changed since it was last shown,
   // or with anew set when the window must be drawn whole (exposed, resized, full screen
-  // toggled), the picture goes on screen.
-  void Update(const pc::DisplayView& machine, bool anew);
+  // toggled, a label put on or taken off), the picture goes on screen, with the label drawn
+  // over it when there is one. The pointer is in the picture when the driver showed it at any
+  // moment since the last one.
+  void Update(const pc::DisplayView& machine, bool anew, std::string_view label = {});
 
  private:
   // Columns first..end - 1 of a row of the picture are to be drawn (none when end is 0).
@@ -43,6 +46,7 @@ class WindowView {
   void Compose(const pc::DisplayView& machine, bool whole);
   void Widen(int y, int first, int end);
   void MarkPointer(bool shown, int x, int y);
+  void DrawLabel(std::string_view label);
   // False when nothing could be drawn; the next update draws the whole picture.
   bool ShowOnSurface(bool whole);
   bool ShowThroughRenderer(bool whole);
@@ -52,7 +56,8 @@ class WindowView {
   SDL_Texture* texture_ = nullptr;
   SDL_PixelFormat* format_ = nullptr;  // of the picture's pixels: the surface's or the texture's
   bool shownOnce_ = false;
-  uint64_t changes_ = 0;  // the display's change count when it was last shown
+  uint64_t changes_ = 0;      // the display's change count when it was last shown
+  bool pointerKept_ = false;  // the last picture has the pointer that was hidden by then
 
   // The picture in colour indices: video memory, or the text screen drawn with the font.
   uint8_t mode_ = 0;

@@ -18,12 +18,19 @@ void Boot(uint32_t heapLimit) {
 
 DisplayView Display() {
   const MouseDriver& d = theMachine.mouse;
-  return {theMachine.mode,      theMachine.vram,
-          theMachine.dac,       theMachine.text,
-          theMachine.cursorRow, theMachine.cursorColumn,
-          PointerShown(),       PointerX(),
-          PointerY(),           d.x,
-          theMachine.keyCount,  theMachine.displayChanges};
+  return {theMachine.mode,
+          theMachine.vram,
+          theMachine.dac,
+          theMachine.text,
+          theMachine.cursorRow,
+          theMachine.cursorColumn,
+          PointerShown(),
+          PointerX(),
+          PointerY(),
+          d.x,
+          theMachine.keyCount,
+          theMachine.displayChanges,
+          theMachine.pointerShownUntil};
 }
 
 void AttachHost(Host* h) {

@@ -67,6 +67,8 @@ struct Machine {
   bool pacedReturned[kPacedKinds] = {};
   uint64_t pacedReturnTime[kPacedKinds] = {};
   uint64_t displayChanges = 0;
+  // The pointer was shown at every change count below this one since it was last hidden.
+  uint64_t pointerShownUntil = 0;
 
   // Video
   uint8_t mode = kTextMode;

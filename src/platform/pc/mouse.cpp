@@ -60,6 +60,7 @@ void MouseInterrupt(Regs& r, MouseHandler handler) {
       DisplayChanged();
       return;
     case 2:
+      if (PointerShown()) State().pointerShownUntil = State().displayChanges + 1;
       --d.visibility;
       DisplayChanged();
       return;

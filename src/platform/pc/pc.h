@@ -181,6 +181,10 @@ struct DisplayView {
   // program through VideoMemory), the DAC, the mode, the text screen, the pointer. Views with
   // the same count show the same picture.
   uint64_t changes;
+  // The pointer was shown at every count below this one since it was last hidden: a host that
+  // last showed the picture of count c, and finds pointerShownUntil > c, knows the pointer was
+  // shown in between even when it is hidden now.
+  uint64_t pointerShownUntil;
 };
 
 // Called by hosts at idle points and after the program ended; cheap.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/display.h"
+#include "platform/host/label.h"
 
 namespace {
 
@@ -19,10 +20,22 @@ struct Display {
   bool pointerShown = false;
   int pointerX = 0, pointerY = 0;
   uint64_t changes = 1;
+  uint64_t pointerShownUntil = 0;
 
   pc::DisplayView View() const {
-    return {mode,         vram,     dac,      text,         0, 0,
-            pointerShown, pointerX, pointerY, 2 * pointerX, 0, changes};
+    return {mode,
+            vram,
+            dac,
+            text,
+            0,
+            0,
+            pointerShown,
+            pointerX,
+            pointerY,
+            2 * pointerX,
+            0,
+            changes,
+            pointerShownUntil};
   }
 };
 
@@ -122,6 +135,65 @@ TEST_F(WindowViewTest, DrawingWhatChangedShowsWhatAWholeRedrawShows) {
     SDL_DestroyWindow(a);
     SDL_DestroyWindow(b);
   }
+}
+
+// The configuration screen hides the pointer around each present: at every look the driver has it
+// hidden, but it was shown in between, so the picture has it. Once it stays hidden, the next
+// picture is without it, although the display did not change.
+TEST_F(WindowViewTest, PointerShownSinceTheLastPictureIsInThePicture) {
+  SDL_Window* window = SDL_CreateWindow("w", 0, 0, 960, 720, 0);
+  ASSERT_NE(window, nullptr);
+  {
+    host::WindowView view(window);
+    Display d;
+    d.mode = pc::kGraphicsMode;
+    d.pointerX = 100;
+    d.pointerY = 50;
+    view.Update(d.View(), true);
+    Display shown = d;
+    shown.pointerShown = true;
+    d.changes += 3;
+    d.pointerShownUntil = d.changes - 1;
+    view.Update(d.View(), false);
+    ExpectPicture(window, shown);
+    view.Update(d.View(), false);
+    ExpectPicture(window, d);
+  }
+  SDL_DestroyWindow(window);
+}
+
+// A label (the pause's) is drawn over the picture, not into it, and goes with the next whole
+// redraw.
+TEST_F(WindowViewTest, LabelLiesOverThePictureUntilItIsTakenOff) {
+  SDL_Window* window = SDL_CreateWindow("w", 0, 0, 960, 720, 0);
+  ASSERT_NE(window, nullptr);
+  {
+    host::WindowView view(window);
+    Display d;
+    d.mode = pc::kGraphicsMode;
+    std::memset(d.vram, 1, sizeof d.vram);
+    d.dac[3] = 63;
+    view.Update(d.View(), true, "PAUSA");
+    const host::LabelBox box = host::PlaceLabel("PAUSA", pc::kScreenWidth, pc::kScreenHeight);
+    int letters = 0, plate = 0;
+    for (int y = 0; y < box.height; ++y) {
+      for (int x = 0; x < box.width; ++x) {
+        const int wx = (2 * (box.left + x) + 1) * 3 / 2, wy = (2 * (box.top + y) + 1) * 18 / 10;
+        const std::vector<uint8_t> rgb = Rgb(window, wx, wy);
+        if (host::LabelLetter("PAUSA", x, y)) {
+          letters += rgb == std::vector<uint8_t>{255, 255, 85};
+        } else {
+          plate += rgb == std::vector<uint8_t>{0, 0, 0};
+        }
+      }
+    }
+    EXPECT_GT(letters, 100);
+    EXPECT_EQ(letters + plate, box.width * box.height);
+    EXPECT_EQ(d.vram[box.top * pc::kScreenWidth + box.left], 1);
+    view.Update(d.View(), true);
+    ExpectPicture(window, d);
+  }
+  SDL_DestroyWindow(window);
 }
 
 }  // namespace

@@ -523,6 +523,15 @@ TEST_F(PcTest, DisplayViewShowsTheMachineAndCountsEveryChange) {
   EXPECT_EQ(now.pointerX, 50);
   EXPECT_EQ(now.pointerY, 20);
   EXPECT_EQ(now.keystrokesWaiting, 1);
+
+  // Hidden again, the pointer was shown at every count up to the hide: a host that last looked
+  // at one of those knows it was shown since.
+  EXPECT_EQ(now.pointerShownUntil, 0u);
+  Mouse(2);
+  EXPECT_EQ(pc::Display().pointerShownUntil, now.changes + 1);
+  Mouse(2);
+  Mouse(1);
+  EXPECT_EQ(pc::Display().pointerShownUntil, now.changes + 1) << "hidden twice, shown once";
 }
 
 }  // namespace

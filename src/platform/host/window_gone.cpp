@@ -1,0 +1,45 @@
+#include "platform/host/window_gone.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace host {
+namespace {
+
+::Window watched = 0;
+bool gone = false;
+XErrorHandler previous = nullptr;
+
+// Once the window is gone, the requests SDL still makes for it fail one after another.
+int OnXError(Display* display, XErrorEvent* error) {
+  if (watched != 0 && (error->resourceid == watched || gone)) {
+    gone = true;
+    return 0;
+  }
+  return previous != nullptr ? previous(display, error) : 0;
+}
+
+}  // namespace
+
+void WatchWindowGone(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  watched = info.info.x11.window;
+  previous = XSetErrorHandler(OnXError);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool WindowGone(const SDL_Event& event) {
+  if (event.type == SDL_SYSWMEVENT && event.syswm.msg->subsystem == SDL_SYSWM_X11) {
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    if (x.type == DestroyNotify && x.xdestroywindow.window == watched) gone = true;
+  }
+  return gone;
+}
+
+bool WindowGone() {
+  return gone;
+}
+
+}  // namespace host

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The window's own conveniences, driven by real X input: the window's size and place; pause by
+# the Pause key and by losing the focus, frozen with "PAUSA" over it and resumed by the key or a
+# click that never reach the game, the same game frame for frame as one never paused; the
+# pointer seen while the configuration screen hides it around every present; the closing screen
+# kept with "pulsa una tecla" in the title until a key; the window destroyed from outside, and
+# Ctrl+F5 saying where the screenshot went.
+# Usage: window-items.sh GAME DATA-DIR CLOSE-WINDOW
+set -euo pipefail
+
+game=$(realpath "$1")
+data=$(realpath "$2")
+close_window=$(realpath "$3")
+source "$(dirname "$0")/x11.sh"
+
+palette_png "$data/logotipo.pal" "$work/logotipo.png"
+palette_png "$data/presenta.pal" "$work/presenta.png"
+palette_png "$data/menus.pal" "$work/menus.png"
+palette_png "$data/Trompe.pal" "$work/trompe.png"
+
+shown_in() { still_shot && in_palette "$1"; }
+# "PAUSA" in yellow on its plate near the top of the frame.
+paused() { shot && at_least "$(share 'rgb(255,255,85)' 2% north 20%)" 0.001; }
+running() { shot && ! at_least "$(share 'rgb(255,255,85)' 2% north 20%)" 0.001; }
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
+
+# From the notice to the main menu, each screen waited for before its key.
+to_menu() {
+  press_key space
+  within 20 shown_in "$work/logotipo.png" || fail "no logo"
+  press_key space
+  within 20 shown_in "$work/presenta.png" || fail "no title"
+  press_key space
+  within 20 shown_in "$work/menus.png" || fail "no menu"
+}
+
+# A game started from the menu and left alone: the ball goes by itself and the paddle stays.
+# With an argument, paused for that many seconds after 3 s, poked at while paused.
+game_trace() {
+  start_game "$game" "$data" --trace "$work/trace"
+  to_menu
+  click_pixel 160 93
+  within 10 eval 'shot && in_palette "$work/trompe.png"' || fail "the game does not start"
+  if [[ $# -gt 0 ]]; then
+    sleep 3
+    press_key Pause
+    within 5 paused || fail "the Pause key does not pause"
+    local before
+    before=$(cpu_ticks)
+    # Nothing reaches the game while it stands still.
+    xdotool key space
+    xdotool mousemove_relative 40 0 sleep 0.2 mousemove_relative -- -40 0
+    sleep "$1"
+    (($(cpu_ticks) - before <= 5)) || fail "the paused game takes CPU: $(($(cpu_ticks) - before)) ticks"
+    press_key Pause
+    within 5 running || fail "the Pause key does not resume"
+    sleep 3
+  else
+    sleep 6
+  fi
+  "$close_window" "$window"
+  game_end 10
+  # From frame 30, well after the click that started the game was released: each frame with its
+  # machine time counted from there.
+  awk '$1 ~ /^[0-9]+$/ && $1 >= 30 { if (!t0) t0 = $2; $2 = $2 - t0; print }' "$work/trace"
+}
+
+start_xvfb
+
+# The largest whole multiple of 320 x 240 that fits the 1280 x 1024 screen, centred.
+game_window='' start_game "$game" "$data"
+geometry=$(xdotool getwindowgeometry "$window")
+[[ $geometry == *"Position: 0,32 "* && $geometry == *"Geometry: 1280x960"* ]] ||
+  fail "the window is not 1280 x 960 in the middle: $geometry"
+# Ctrl+F5 says where the screenshot went.
+press_key ctrl+F5
+within 5 grep -qF "screenshot saved in $work/data/trompelino-001.png" "$work/stderr" ||
+  fail "Ctrl+F5 does not say where the screenshot went"
+[[ -s $work/data/trompelino-001.png ]] || fail "no screenshot in the data folder"
+# Losing the focus pauses; a click once it is back resumes, and the notice still waits.
+within 10 running || fail "the notice is not shown"
+xdotool windowfocus "$(xdotool search --maxdepth 0 --name '' | head -n 1)"
+within 5 paused || fail "losing the focus does not pause"
+xdotool windowfocus --sync "$window"
+sleep 0.3
+paused || fail "the focus back resumes without a click"
+click_pixel 160 100
+within 5 running || fail "a click does not resume"
+# Destroyed from outside, as by xdotool windowclose: ended as if closed.
+xdotool windowclose "$window"
+game_end 10
+[[ $code == 0 ]] || fail "the window destroyed from outside ended the game with $code"
+
+# Paused or not, the same game frame for frame. The click that starts a game comes at a moment
+# of real time, so machine times differ by the fraction of a millisecond it came at: every field
+# but the time is the same, and the pause adds no time.
+plain=$(game_trace)
+with_pause=$(game_trace 2)
+lines=$(($(wc -l <<<"$plain") < $(wc -l <<<"$with_pause") ? $(wc -l <<<"$plain") : $(wc -l <<<"$with_pause")))
+((lines > 250)) || fail "too short a game to compare: $lines frames"
+untimed() { head -n "$lines" <<<"$1" | cut -d' ' -f1,3-; }
+[[ $(untimed "$plain") == "$(untimed "$with_pause")" ]] ||
+  fail "the paused game differs: $(diff <(untimed "$plain") <(untimed "$with_pause") | head -n 4)"
+last_time() { sed -n "${lines}p" <<<"$1" | cut -d' ' -f2; }
+drift=$(($(last_time "$with_pause") - $(last_time "$plain")))
+((drift >= -1 && drift <= 1)) || fail "the pause added $drift ms of machine time"
+
+# The configuration screen hides the pointer around every present while the button is down:
+# the pointer is seen all the same, as on the real screen.
+start_game "$game" "$data"
+to_menu
+click_pixel 160 138
+within 10 shown_in "$work/trompe.png" || fail "no configuration screen"
+xdotool mousemove --window "$window" $((200 * 3 + 1)) $((70 * 18 / 5 + 1))
+sleep 0.3
+# The pointer's corner of the frame, around (200, 70).
+crop() { convert "$work/shot.png" -crop 60x80+600+252 +repage "$1"; }
+xdotool mousedown 1
+for n in 1 2 3 4 5 6; do
+  sleep 0.3
+  shot && crop "$work/held-$n.png"
+done
+xdotool mouseup 1
+sleep 0.5
+shot && crop "$work/free.png"
+for n in 1 2 3 4 5 6; do
+  [[ $(compare -metric AE "$work/held-$n.png" "$work/free.png" null: 2>&1 || true) == 0 ]] ||
+    fail "the pointer is not seen while the button is held (shot $n)"
+done
+
+# ESC in the menu: the closing screen stays, its title saying so, until a key.
+click_pixel 50 180
+within 10 shown_in "$work/menus.png" || fail "the configuration's exit does not lead to the menu"
+press_key Escape
+within 10 eval '[[ $(xdotool getwindowname "$window") == "Trompelino - pulsa una tecla" ]]' ||
+  fail "the closing screen's title is $(xdotool getwindowname "$window")"
+sleep 1
+game_alive || fail "the window did not stay on the closing screen"
+grep -q "Muros Imposibles" "$work/stdout" || fail "the closing screen is not on standard output"
+leave_closing_screen
+game_end 10
+[[ $code == 0 ]] || fail "a key on the closing screen ended the game with $code"
+
+echo "window items: passed"
