@@ -140,12 +140,34 @@ struct WindowHost::Window {
     RedrawIfChanged();
   }
 
+  // What the window does for a request of its input.
+  void Carry(WindowRequest request) {
+    switch (request) {
+      case WindowRequest::None:
+      case WindowRequest::Kept:
+        break;
+      case WindowRequest::Quit:
+        quit = true;
+        break;
+      case WindowRequest::RedrawWhole:
+        redrawDue = true;
+        break;
+      case WindowRequest::ToggleFullScreen:
+        ToggleFullScreen();
+        break;
+      case WindowRequest::Screenshot:
+        SaveScreenshot();
+        break;
+      case WindowRequest::Pause:
+      case WindowRequest::FocusLost:
+        SetPaused(true);
+        break;
+    }
+  }
+
   // An event while paused: only the window's own keys and the ways to resume do anything.
   void WhilePaused(const SDL_Event& event) {
     switch (event.type) {
-      case SDL_QUIT:
-        quit = true;
-        return;
       case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_PAUSE) {
           if (event.key.repeat == 0) SetPaused(false);
@@ -164,19 +186,7 @@ struct WindowHost::Window {
       default:
         break;
     }
-    switch (input->Request(event)) {
-      case WindowRequest::RedrawWhole:
-        redrawDue = true;
-        break;
-      case WindowRequest::ToggleFullScreen:
-        ToggleFullScreen();
-        break;
-      case WindowRequest::Screenshot:
-        SaveScreenshot();
-        break;
-      default:
-        break;
-    }
+    Carry(input->Request(event));
   }
 
   // The release of the click that resumed never reaches the game, nor does the cursor's place.
@@ -214,27 +224,7 @@ struct WindowHost::Window {
         continue;
       }
       if (KeptRelease(event)) continue;
-      switch (input->Handle(event)) {
-        case WindowRequest::None:
-        case WindowRequest::Kept:
-          break;
-        case WindowRequest::Quit:
-          quit = true;
-          break;
-        case WindowRequest::RedrawWhole:
-          redrawDue = true;
-          break;
-        case WindowRequest::ToggleFullScreen:
-          ToggleFullScreen();
-          break;
-        case WindowRequest::Screenshot:
-          SaveScreenshot();
-          break;
-        case WindowRequest::Pause:
-        case WindowRequest::FocusLost:
-          SetPaused(true);
-          break;
-      }
+      Carry(input->Handle(event));
     }
     input->FollowDriver();
   }

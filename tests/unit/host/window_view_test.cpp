@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/host/display.h"
@@ -46,6 +47,17 @@ class WindowViewTest : public testing::Test {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
   }
   static void TearDownTestSuite() { SDL_Quit(); }
+
+  // body with a view in a 960 x 720 window of its own.
+  static void InWindow(const std::function<void(SDL_Window*, host::WindowView&)>& body) {
+    SDL_Window* window = SDL_CreateWindow("w", 0, 0, 960, 720, 0);
+    ASSERT_NE(window, nullptr);
+    {
+      host::WindowView view(window);
+      body(window, view);
+    }
+    SDL_DestroyWindow(window);
+  }
 
   // The window's pixel at (x, y) as 8-bit RGB.
   static std::vector<uint8_t> Rgb(SDL_Window* window, int x, int y) {
@@ -141,10 +153,7 @@ TEST_F(WindowViewTest, DrawingWhatChangedShowsWhatAWholeRedrawShows) {
 // hidden, but it was shown in between, so the picture has it. Once it stays hidden, the next
 // picture is without it, although the display did not change.
 TEST_F(WindowViewTest, PointerShownSinceTheLastPictureIsInThePicture) {
-  SDL_Window* window = SDL_CreateWindow("w", 0, 0, 960, 720, 0);
-  ASSERT_NE(window, nullptr);
-  {
-    host::WindowView view(window);
+  InWindow([](SDL_Window* window, host::WindowView& view) {
     Display d;
     d.mode = pc::kGraphicsMode;
     d.pointerX = 100;
@@ -158,17 +167,13 @@ TEST_F(WindowViewTest, PointerShownSinceTheLastPictureIsInThePicture) {
     ExpectPicture(window, shown);
     view.Update(d.View(), false);
     ExpectPicture(window, d);
-  }
-  SDL_DestroyWindow(window);
+  });
 }
 
 // A label (the pause's) is drawn over the picture, not into it, and goes with the next whole
 // redraw.
 TEST_F(WindowViewTest, LabelLiesOverThePictureUntilItIsTakenOff) {
-  SDL_Window* window = SDL_CreateWindow("w", 0, 0, 960, 720, 0);
-  ASSERT_NE(window, nullptr);
-  {
-    host::WindowView view(window);
+  InWindow([](SDL_Window* window, host::WindowView& view) {
     Display d;
     d.mode = pc::kGraphicsMode;
     std::memset(d.vram, 1, sizeof d.vram);
@@ -192,8 +197,7 @@ TEST_F(WindowViewTest, LabelLiesOverThePictureUntilItIsTakenOff) {
     EXPECT_EQ(d.vram[box.top * pc::kScreenWidth + box.left], 1);
     view.Update(d.View(), true);
     ExpectPicture(window, d);
-  }
-  SDL_DestroyWindow(window);
+  });
 }
 
 }  // namespace
