@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "machine_fixture.h"
 #include "platform/host/scancodes.h"
@@ -80,6 +81,79 @@ TEST_F(WindowInputTest, TextAltLettersAndTheWindowsOwnKeys) {
   EXPECT_EQ(Press(SDLK_RETURN, KMOD_LALT), host::WindowRequest::ToggleFullScreen);
   EXPECT_EQ(Press(SDLK_F5, KMOD_LCTRL), host::WindowRequest::Screenshot);
   EXPECT_TRUE(Taken().empty());
+}
+
+// In a window of 960 x 720: the pointer follows the cursor, but not while the frame changes under
+// the cursor after a full-screen toggle: not until the new size comes, nor from then until the
+// cursor is put back on the pointer.
+class WindowFrameTest : public testing_support::MachineTest {
+ protected:
+  static void SetUpTestSuite() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
+  static void TearDownTestSuite() { SDL_Quit(); }
+
+  void Move(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    input->Handle(event);
+  }
+
+  host::WindowRequest Window(SDL_WindowEventID id) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = static_cast<uint8_t>(id);
+    return input->Handle(event);
+  }
+
+  static int PointerX() { return pc::Display().pointerX; }
+
+  void SetUp() override {
+    MachineTest::SetUp();
+    window = SDL_CreateWindow("w", 0, 0, 960, 720, 0);
+    ASSERT_NE(window, nullptr);
+    input = std::make_unique<host::WindowInput>(window, true);
+  }
+  void TearDown() override {
+    input.reset();
+    SDL_DestroyWindow(window);
+    MachineTest::TearDown();
+  }
+
+  SDL_Window* window = nullptr;
+  std::unique_ptr<host::WindowInput> input;
+};
+
+TEST_F(WindowFrameTest, PointerStaysWhileTheFrameChangesAfterAToggle) {
+  Move(300, 360);
+  EXPECT_EQ(PointerX(), 100);
+  input->FrameChanging();
+  Move(600, 360);
+  EXPECT_EQ(PointerX(), 100) << "before the new size";
+  EXPECT_EQ(Window(SDL_WINDOWEVENT_SIZE_CHANGED), host::WindowRequest::RedrawWhole);
+  Move(600, 360);
+  EXPECT_EQ(PointerX(), 100) << "before the cursor is back on the pointer";
+  input->FollowDriver();
+  Move(600, 360);
+  EXPECT_EQ(PointerX(), 200);
+}
+
+TEST_F(WindowFrameTest, PauseKeyAndLostFocusAskForAPause) {
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_PAUSE;
+  EXPECT_EQ(input->Handle(key), host::WindowRequest::Pause);
+  key.key.repeat = 1;
+  EXPECT_EQ(input->Handle(key), host::WindowRequest::None);
+  EXPECT_EQ(Window(SDL_WINDOWEVENT_FOCUS_LOST), host::WindowRequest::FocusLost);
+  // Held down, the window's own keys give nothing, to the window or the game.
+  key.key.keysym.sym = SDLK_RETURN;
+  key.key.keysym.mod = KMOD_LALT;
+  EXPECT_EQ(input->Handle(key), host::WindowRequest::None);
+  EXPECT_EQ(pc::Display().keystrokesWaiting, 0);
 }
 
 }  // namespace
