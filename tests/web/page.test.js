@@ -18,15 +18,23 @@ const {
 // The canvas, kept in the page, and the machine times it is right for; then the runner's shot
 // at the first whole millisecond of those times, with the same input; they must be the same.
 async function sameAsRunner(page, what, records) {
-  const captured = await page.evaluate(() => {
-    const canvas = document.getElementById('display');
-    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
-    window.captured = pixels;
-    return { width: pixels.width, height: pixels.height, ...window.trompelino };
-  });
-  const [fromUs, untilUs] = captured.shownUs;
-  const atMs = Math.ceil(fromUs / 1000);
-  assert.ok(atMs * 1000 < untilUs || captured.exitCode !== null, `${what}: a whole ms to compare at`);
+  // A picture drawn at the very end of an idle point leaves no whole millisecond to compare at:
+  // the next one will.
+  let captured;
+  let atMs;
+  for (let tries = 0; ; tries++) {
+    captured = await page.evaluate(() => {
+      const canvas = document.getElementById('display');
+      const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+      window.captured = pixels;
+      return { width: pixels.width, height: pixels.height, ...window.trompelino };
+    });
+    const [fromUs, untilUs] = captured.shownUs;
+    atMs = Math.ceil(fromUs / 1000);
+    if (atMs * 1000 < untilUs || captured.exitCode !== null) break;
+    assert.ok(tries < 50, `${what}: a whole ms to compare at`);
+    await sleep(20);
+  }
   const { lines, now } = scriptOf(captured.delivered);
   assert.ok(now <= atMs * 1000, `${what}: the shot comes after the input`);
   const tail = captured.exitCode !== null ? ['until exit within 600000'] : [`wait ${atMs - now / 1000}`];
