@@ -99,14 +99,14 @@ int Play(const Settings& settings) {
   if (!host::ChosenFolders(settings.data, data, problem) ||
       (!settings.mod.empty() && !host::AddMod(settings.mod, data, problem))) {
     std::fprintf(stderr, "trompelino: %s\n", problem.c_str());
-    return 1;
+    return host::kExitCannotStart;
   }
   std::ofstream trace;
   if (!settings.trace.empty()) {
     trace.open(settings.trace, std::ios::binary | std::ios::trunc);
     if (!trace) {
       std::fprintf(stderr, "trompelino: cannot write %s\n", settings.trace.c_str());
-      return 1;
+      return host::kExitCannotStart;
     }
   }
   host::WindowOptions window = settings.window;
