@@ -15,13 +15,12 @@ namespace host {
 
 class WebHost final : public pc::Host {
  public:
-  // Called once by the page's main after the machine is powered on and the player's folder is
-  // loaded.
+  // Called once by the page's main after the machine is booted on the player's folder.
   WebHost();
 
-  // Called by the machine at every idle point: draws the display when it changed, sleeps while
-  // machine time would run ahead of real time (and while the page is paused), then delivers the
-  // input the page handed over and advances the clock.
+  // Called by the machine at every idle point: delivers the input the page handed over (on a
+  // whole millisecond of machine time), draws the display when it changed, sleeps while machine
+  // time would run ahead of real time (and while the page is paused) and advances the clock.
   void Idle(uint64_t until) override;
   // The console also goes to the browser's console, as UTF-8 lines.
   void ConsoleOutput(std::string_view bytes) override;
