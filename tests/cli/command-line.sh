@@ -3,9 +3,9 @@
 # unknown option, a missing or bad value or a wrong operand gets one line and the usage on
 # standard error with status 2. None of these opens a window or starts the game, so no display is
 # needed.
-# Usage: command-line.sh GAME RUNNER
+# Usage: command-line.sh GAME RUNNER DATA-DIR
 set -euo pipefail
-game=$1 runner=$2
+game=$1 runner=$2 data=$3
 export -n DISPLAY WAYLAND_DISPLAY
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -45,6 +45,24 @@ check 1 "trompelino: $work/no-mod: No such file or directory" "$game" --mod "$wo
 check 2 "trompelino-script: missing SCRIPT" "$runner"
 check 2 "trompelino-script: bad heap size lots" "$runner" --heap lots x.script
 check 2 "trompelino-script: bad time limit -1" "$runner" --time-limit -1 x.script
+check 2 "trompelino-script: --data and --installed exclude each other" "$runner" --data "$work" \
+  --installed x.script
+# The runner's --data from elsewhere, and --installed in the build tree: the build's data folder.
+printf 'until text "Pulsa una tecla para empezar"\nkey space\nuntil dac %s/logotipo.pal within 5000\n' \
+  "$data" >"$work/logo.script"
+rc=0
+"$runner" --data "$work/none" "$work/logo.script" >"$work/out" 2>"$work/err" || rc=$?
+if [[ $rc != 2 ]] || ! grep -qx "trompelino-script: $work/none: No such file or directory" "$work/err"; then
+  echo "FAIL: trompelino-script --data with no folder -> status $rc, \"$(cat "$work/err")\"" >&2
+  failed=1
+fi
+for where in "--data $data" --installed; do
+  # shellcheck disable=SC2086
+  if ! (cd "$work" && "$runner" $where "$work/logo.script" >"$work/out" 2>"$work/err"); then
+    echo "FAIL: trompelino-script $where from elsewhere: $(cat "$work/err")" >&2
+    failed=1
+  fi
+done
 # No display: a clear error at once, before the notice, never a window nobody sees.
 rc=0
 env -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$work" "$game" --data "$work" >"$work/out" 2>"$work/err" \
