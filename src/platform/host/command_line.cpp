@@ -26,6 +26,20 @@ bool Whole(std::string_view text, int limit, int& value) {
 
 }  // namespace
 
+std::function<bool(std::string_view, std::string&)> Keep(std::string& to) {
+  return [&to](std::string_view value, std::string&) {
+    to = value;
+    return true;
+  };
+}
+
+std::function<bool(std::string_view, std::string&)> Set(bool& to) {
+  return [&to](std::string_view, std::string&) {
+    to = true;
+    return true;
+  };
+}
+
 std::string Usage(const CommandLine& line) {
   std::string usage = "usage: " + std::string(line.program) + " [OPTION]...";
   if (line.operandOptional) {

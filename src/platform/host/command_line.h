@@ -26,6 +26,10 @@ struct CommandLine {
   bool operandOptional = false;  // some options make do without it
 };
 
+// The takes of the plainest options: the value kept in to; a flag that sets to.
+std::function<bool(std::string_view, std::string&)> Keep(std::string& to);
+std::function<bool(std::string_view, std::string&)> Set(bool& to);
+
 // The parse has read everything and the program is to run.
 constexpr int kRun = -1;
 // Status of a command line that cannot run (also the runner's status for a bad script).

@@ -46,26 +46,17 @@ struct DataChoice {
 };
 
 host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay, DataChoice& choice) {
-  const auto text = [](std::string& to) {
-    return [&to](std::string_view value, std::string&) {
-      to = value;
-      return true;
-    };
-  };
   return {
       "trompelino-script",
       "SCRIPT",
       "Runs the game on the headless host, following SCRIPT, with its data in the current\n"
       "directory unless told otherwise, or replays a session on a private copy of that data.",
       {
-          {"--data", "DIR", "read and write the game's data in DIR alone", text(choice.dir)},
+          {"--data", "DIR", "read and write the game's data in DIR alone", host::Keep(choice.dir)},
           {"--installed", "", "find the data as the game's window does without --data",
-           [&](std::string_view, std::string&) {
-             choice.installed = true;
-             return true;
-           }},
+           host::Set(choice.installed)},
           {"--mod", "DIR", "play the mod in DIR: its files before the game's own",
-           text(choice.mod)},
+           host::Keep(choice.mod)},
           {"--no-mouse", "", "start with no mouse driver",
            [&](std::string_view, std::string&) {
              options.noMouse = true;
@@ -80,8 +71,9 @@ host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay, Data
              return false;
            }},
           {"--console", "FILE", "write the program's standard output, as written, to FILE",
-           text(options.consoleFile)},
-          {"--trace", "FILE", "write the game's frame trace to FILE", text(options.traceFile)},
+           host::Keep(options.consoleFile)},
+          {"--trace", "FILE", "write the game's frame trace to FILE",
+           host::Keep(options.traceFile)},
           {"--time-limit", "MS", "stop after MS milliseconds of machine time (600000)",
            [&](std::string_view value, std::string& problem) {
              if (Number(value, options.timeLimitMs) && options.timeLimitMs <= kLongestTimeLimitMs) {
@@ -90,9 +82,10 @@ host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay, Data
              problem = "bad time limit " + std::string(value);
              return false;
            }},
-          {"--record", "FILE", "record the run as a session in FILE", text(options.recordFile)},
+          {"--record", "FILE", "record the run as a session in FILE",
+           host::Keep(options.recordFile)},
           {"--video", "FILE", "write what the display shows as an animated WebP picture to FILE",
-           text(options.videoFile)},
+           host::Keep(options.videoFile)},
           {"--video-span", "FROM-TO", "only machine milliseconds FROM to TO in the picture",
            [&](std::string_view value, std::string& problem) {
              const size_t dash = value.find('-');
@@ -107,14 +100,11 @@ host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay, Data
              return false;
            }},
           {"--replay", "SESSION", "replay SESSION instead of following a script",
-           text(replay.session)},
+           host::Keep(replay.session)},
           {"--force", "", "replay even when the data differ from the session's",
-           [&](std::string_view, std::string&) {
-             replay.force = true;
-             return true;
-           }},
+           host::Set(replay.force)},
           {"--records", "FILE", "write the records.dat a replay ended with to FILE",
-           text(replay.records)},
+           host::Keep(replay.records)},
       },
       true};
 }

@@ -37,60 +37,36 @@ struct Settings {
 };
 
 host::CommandLine Options(Settings& settings) {
-  return {"trompelino",
-          "",
-          "The game in a window.",
-          {
-              {"--data", "DIR", "read and write the game's data in DIR alone",
-               [&](std::string_view value, std::string&) {
-                 settings.data = value;
-                 return true;
-               }},
-              {"--mod", "DIR", "play the mod in DIR: its files before the game's own",
-               [&](std::string_view value, std::string&) {
-                 settings.mod = value;
-                 return true;
-               }},
-              {"--fullscreen", "", "start in full screen (Alt+Enter toggles it)",
-               [&](std::string_view, std::string&) {
-                 settings.window.fullScreen = true;
-                 return true;
-               }},
-              {"--window", "WxH", "open the window W x H pixels large",
-               [&](std::string_view value, std::string& problem) {
-                 if (host::ReadSize(value, kLargestWindow, settings.window.width,
-                                    settings.window.height)) {
-                   return true;
-                 }
-                 problem = "bad window size " + std::string(value) + " (WxH, such as 960x720)";
-                 return false;
-               }},
-              {"--trace", "FILE", "write the game's frame trace to FILE",
-               [&](std::string_view value, std::string&) {
-                 settings.trace = value;
-                 return true;
-               }},
-              {"--record", "FILE", "record the session in FILE (else as last-session.rec)",
-               [&](std::string_view value, std::string&) {
-                 settings.record = value;
-                 return true;
-               }},
-              {"--no-record", "", "keep no session of this game, not even last-session.rec",
-               [&](std::string_view, std::string&) {
-                 settings.noRecord = true;
-                 return true;
-               }},
-              {"--replay", "SESSION", "play SESSION back at real speed instead of playing",
-               [&](std::string_view value, std::string&) {
-                 settings.replay = value;
-                 return true;
-               }},
-              {"--force", "", "replay even when the data differ from the session's",
-               [&](std::string_view, std::string&) {
-                 settings.force = true;
-                 return true;
-               }},
-          }};
+  return {
+      "trompelino",
+      "",
+      "The game in a window.",
+      {
+          {"--data", "DIR", "read and write the game's data in DIR alone",
+           host::Keep(settings.data)},
+          {"--mod", "DIR", "play the mod in DIR: its files before the game's own",
+           host::Keep(settings.mod)},
+          {"--fullscreen", "", "start in full screen (Alt+Enter toggles it)",
+           host::Set(settings.window.fullScreen)},
+          {"--window", "WxH", "open the window W x H pixels large",
+           [&](std::string_view value, std::string& problem) {
+             if (host::ReadSize(value, kLargestWindow, settings.window.width,
+                                settings.window.height)) {
+               return true;
+             }
+             problem = "bad window size " + std::string(value) + " (WxH, such as 960x720)";
+             return false;
+           }},
+          {"--trace", "FILE", "write the game's frame trace to FILE", host::Keep(settings.trace)},
+          {"--record", "FILE", "record the session in FILE (else as last-session.rec)",
+           host::Keep(settings.record)},
+          {"--no-record", "", "keep no session of this game, not even last-session.rec",
+           host::Set(settings.noRecord)},
+          {"--replay", "SESSION", "play SESSION back at real speed instead of playing",
+           host::Keep(settings.replay)},
+          {"--force", "", "replay even when the data differ from the session's",
+           host::Set(settings.force)},
+      }};
 }
 
 int Play(const Settings& settings) {
