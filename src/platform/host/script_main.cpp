@@ -119,15 +119,20 @@ int Replay(const ReplayOptions& replay, const std::vector<std::string>& folders,
   options.heapLimit = session.header.heapLimit;
   options.noMouse = !session.header.mouseDriver;
   options.replay = &session;
+  for (std::string* path : {&options.consoleFile, &options.traceFile, &options.videoFile}) {
+    if (!path->empty()) *path = std::filesystem::absolute(*path).string();
+  }
+  const std::string records =
+      replay.records.empty() ? "" : std::filesystem::absolute(replay.records).string();
   const host::ReplayFolder folder(session.header, folders);
-  options.folders = {folder.Path().string()};
+  options.folders.clear();
   int status = host::RunScript({}, replay.session, options, RunProgram, std::cout, std::cerr);
-  if (!replay.records.empty()) {
+  if (!records.empty()) {
     std::error_code failed;
-    std::filesystem::copy_file(folder.Path() / host::kRecordsName, replay.records,
+    std::filesystem::copy_file(folder.Path() / host::kRecordsName, records,
                                std::filesystem::copy_options::overwrite_existing, failed);
     if (failed) {
-      std::cerr << "trompelino-script: cannot write " << replay.records << ": " << failed.message()
+      std::cerr << "trompelino-script: cannot write " << records << ": " << failed.message()
                 << '\n';
       if (status == host::kScriptDone) status = host::kScriptFailed;
     }

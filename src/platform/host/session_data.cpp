@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -26,11 +25,15 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// The files are regular ones the lookup found: read in one go.
 bool ReadWhole(const fs::path& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size < 0) return false;
+  bytes.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), size);
+  return in.gcount() == size;
 }
 
 void WriteWhole(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -158,6 +161,8 @@ ReplayFolder::ReplayFolder(const SessionHeader& header, const std::vector<std::s
       if (it != found.end() && ReadWhole(it->second, bytes)) WriteWhole(path_ / f.name, bytes);
     }
     if (header.hasRecords) WriteWhole(path_ / kRecordsName, header.records);
+    started_ = fs::current_path();
+    fs::current_path(path_);
   } catch (...) {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
@@ -167,6 +172,7 @@ ReplayFolder::ReplayFolder(const SessionHeader& header, const std::vector<std::s
 
 ReplayFolder::~ReplayFolder() {
   std::error_code ignored;
+  fs::current_path(started_, ignored);
   fs::remove_all(path_, ignored);
 }
 

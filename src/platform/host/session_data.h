@@ -34,8 +34,10 @@ bool LoadSession(const std::string& path, const std::vector<std::string>& folder
                  Session& session, std::ostream& err);
 
 // A folder of its own for a replay, removed with the object: the header's files copied from
-// folders (those they lack left out) and records.dat with the header's bytes. Throws
-// std::runtime_error when it cannot be made.
+// folders (those they lack left out) and records.dat with the header's bytes. While the object
+// lives it is the process's current directory, so that the replay looks its names up in "." as a
+// script run does (a path given relative to where the program started must be made absolute
+// first). Throws std::runtime_error when it cannot be made.
 class ReplayFolder {
  public:
   ReplayFolder(const SessionHeader& header, const std::vector<std::string>& folders);
@@ -46,6 +48,7 @@ class ReplayFolder {
 
  private:
   std::filesystem::path path_;
+  std::filesystem::path started_;  // the current directory before
 };
 
 }  // namespace host

@@ -96,8 +96,9 @@ int Play(const Settings& settings) {
     if (!host::LoadSession(settings.replay, data.folders, settings.force, session, std::cerr)) {
       return 2;
     }
+    window.screenshots = std::filesystem::absolute(window.screenshots).string();
     replayFolder.emplace(session.header, data.folders);
-    data.folders = {replayFolder->Path().string()};
+    data.folders = {"."};
     window.replay = &session;
   } else if (!settings.record.empty()) {
     recorder = std::make_unique<host::SessionRecorder>(
