@@ -7,6 +7,7 @@ var Module = (() => {
   const canvas = document.getElementById('display');
   const context = canvas.getContext('2d');
   const pausedSign = document.getElementById('paused');
+  const status = document.getElementById('status');
   const fullScreenButton = document.getElementById('fullscreen');
   const encoder = new TextEncoder();
 
@@ -38,7 +39,10 @@ var Module = (() => {
     }
     picture.data.set(rgba);
     context.putImageData(picture, 0, 0);
-    if (run.firstFrameMs === null) run.firstFrameMs = performance.now();
+    if (run.firstFrameMs === null) {
+      run.firstFrameMs = performance.now();
+      status.hidden = true;
+    }
     run.shownUs = [fromUs, untilUs];
     run.frames++;
   }
@@ -151,6 +155,15 @@ var Module = (() => {
     setPaused();
   });
 
+  function failed() {
+    status.textContent = 'No se pudo cargar el juego.';
+    status.hidden = false;
+  }
+  // The game's script missing (a page opened from a file, or half copied) is said on the page.
+  window.addEventListener('error', (event) => {
+    if (event.target instanceof HTMLScriptElement) failed();
+  }, true);
+
   fullScreenButton.addEventListener('click', () => {
     toggleFullScreen();
     fullScreenButton.blur();
@@ -203,6 +216,7 @@ var Module = (() => {
       ready = true;
       setPaused();
     },
+    onAbort: failed,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
   };

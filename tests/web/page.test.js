@@ -239,3 +239,21 @@ test('the page in headless Chromium plays the same game as the runner', async (t
   fs.rmSync(downloads, { recursive: true, force: true });
   assert.deepEqual(errors, [], 'no error in the browser console');
 });
+
+test('a page whose game cannot be loaded says so', async (t) => {
+  const half = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-half-'));
+  for (const file of ['index.html', 'page.js', 'page.css']) {
+    fs.copyFileSync(path.join(webDir, file), path.join(half, file));
+  }
+  const { server, url } = await serve(half);
+  const { browser, close } = await launch();
+  t.after(async () => {
+    await close();
+    server.close();
+    fs.rmSync(half, { recursive: true, force: true });
+  });
+  const page = (await browser.pages())[0];
+  await page.goto(url);
+  await page.waitForFunction(() => !document.getElementById('status').hidden &&
+    document.getElementById('status').textContent === 'No se pudo cargar el juego.', { timeout: 10000 });
+});
