@@ -216,8 +216,11 @@ struct WindowHost::Window {
 
   void Pump(uint64_t realUs) {
     lastPumpUs = realUs;
+    // One look at the X connection a wake: SDL_PollEvent would look again for every event taken
+    // and once more to find there is none.
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       if (WindowGone(event)) quit = true;
       if (paused) {
         WhilePaused(event);
