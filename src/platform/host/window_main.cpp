@@ -100,10 +100,17 @@ int Play(const Settings& settings) {
     replayFolder.emplace(session.header, data.folders);
     data.folders = {"."};
     window.replay = &session;
-  } else if (!settings.record.empty()) {
+  }
+
+  pc::Boot(replayFolder ? session.header.heapLimit : pc::kDefaultHeapLimit);
+  if (replayFolder && !session.header.mouseDriver) pc::PlugMouse(false);
+  pc::SetCurrentDirectory(data.folders);
+  host::WindowHost host(std::move(window));
+  // Once the window shows its first frame: the data's digests take longer than opening it.
+  if (settings.replay.empty() && !settings.record.empty()) {
     recorder = std::make_unique<host::SessionRecorder>(
         settings.record, host::DescribeData(data.folders, pc::kDefaultHeapLimit, true));
-  } else if (!settings.noRecord) {
+  } else if (settings.replay.empty() && !settings.noRecord) {
     // The last session is a convenience: a folder it cannot be kept in does not stop the game.
     const std::string path =
         (std::filesystem::path(data.screenshots) / host::kLastSessionName).string();
@@ -114,11 +121,6 @@ int Play(const Settings& settings) {
       std::fprintf(stderr, "trompelino: the session is not kept: %s\n", error.what());
     }
   }
-
-  pc::Boot(replayFolder ? session.header.heapLimit : pc::kDefaultHeapLimit);
-  if (replayFolder && !session.header.mouseDriver) pc::PlugMouse(false);
-  pc::SetCurrentDirectory(data.folders);
-  host::WindowHost host(std::move(window));
   pc::AttachHost(&host);
   host::RecordInto(recorder.get());
   if (trace.is_open()) host::TraceTo(&trace);
