@@ -1,7 +1,8 @@
 // The web page in headless Chromium, side by side with a floor page (the same server, a canvas
-// and no game): the time from loading to the first picture, the CPU the tab's renderer process
-// takes at the notice and in a game (Chromium's own figures), and what crosses the network,
-// compressed. Budgets: the first picture under 1 s; JS and WebAssembly under 500 KB compressed,
+// and no game; for the game's CPU, the floor also puts a new 320 x 200 picture into its canvas
+// 70 times a second): the time from loading to the first picture, the CPU the tab's renderer
+// process takes at the notice and in a game (Chromium's own figures), and what crosses the
+// network, compressed. Budgets: the first picture under 1 s; JS and WebAssembly under 500 KB compressed,
 // the data under 1 MB.
 //   node tests/bench/web-page.js   (after `make web` and a native build with the runner)
 'use strict';
@@ -21,7 +22,19 @@ const kFloor = `<!doctype html><html><head><meta charset="utf-8"><link rel="icon
 <link rel="stylesheet" href="page.css"></head><body><main id="screen">
 <canvas id="display" width="640" height="400"></canvas></main>
 <script>window.trompelino = { firstFrameMs: null };
-requestAnimationFrame(() => { window.trompelino.firstFrameMs = performance.now(); });</script>
+requestAnimationFrame(() => { window.trompelino.firstFrameMs = performance.now(); });
+if (location.search === '?play') {
+  const canvas = document.getElementById('display');
+  canvas.width = 320;
+  canvas.height = 200;
+  const context = canvas.getContext('2d');
+  const picture = context.createImageData(320, 200);
+  let frame = 0;
+  setInterval(() => {
+    picture.data.fill(frame++ & 255);
+    context.putImageData(picture, 0, 0);
+  }, 1000 / 70);
+}</script>
 </body></html>`;
 
 // CPU seconds of each renderer process, by id.
@@ -80,6 +93,8 @@ const line = (label, text) => console.log(`${label.padEnd(34)}${text}`);
 
     await page.goto(floor.url);
     const floorCpu = await cpuShare(browserSession);
+    await page.goto(`${floor.url}?play`);
+    const floorPlayCpu = await cpuShare(browserSession);
     await page.goto(game.url);
     await page.waitForFunction(() => window.trompelino.frames > 0);
     await untilMachineMs(page, whenHolds([], 'text "Pulsa una tecla para empezar"'));
@@ -103,8 +118,10 @@ const line = (label, text) => console.log(`${label.padEnd(34)}${text}`);
     await page.keyboard.up('Alt');
     await sleep(4000);  // the ball is launched by itself
     const playCpu = await cpuShare(browserSession);
-    line('CPU of the tab, one core', `floor ${floorCpu.toFixed(1)} %, notice ${noticeCpu.toFixed(1)} %, ` +
-      `in a game ${playCpu.toFixed(1)} % (over ${kCpuSeconds} s each)`);
+    line('CPU of the tab at the notice', `page ${noticeCpu.toFixed(1)} %, still floor ` +
+      `${floorCpu.toFixed(1)} % of a core (over ${kCpuSeconds} s)`);
+    line('CPU of the tab in a game', `page ${playCpu.toFixed(1)} %, floor at 70 Hz ` +
+      `${floorPlayCpu.toFixed(1)} % of a core, ratio ${(playCpu / floorPlayCpu).toFixed(2)}`);
 
     const code = compressed('trompelino.js') + compressed('trompelino.wasm');
     const pageFiles = compressed('index.html') + compressed('page.js') + compressed('page.css');
