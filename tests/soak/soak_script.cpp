@@ -42,6 +42,8 @@ constexpr int kFramesPerSecond = 70;
 // high-score screen whenever the game ends in that time.
 constexpr int kMostLives = 2;
 constexpr int kDrainKeys = 150;
+// The speed slider's x for a speed of 59: the configuration puts speed v at x 164 + v.
+constexpr int kSlowestFullSpeedX = 164 + 59;
 
 bool Inside(const ScreenRect& r, int x, int y) {
   return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
@@ -239,7 +241,9 @@ class Generator {
           Click(Centre(kStartLevelZones[random_.Between(0, 5)]));
           break;
         default:
-          Click({random_.Between(kSpeedSliderZone.left + 1, kSpeedSliderZone.right - 1),
+          // Speeds from 59 up: below it every frame waits up to 228 ms more, and a game let go
+          // could outlast the keys sent after it.
+          Click({random_.Between(kSlowestFullSpeedX, kSpeedSliderZone.right - 1),
                  Centre(kSpeedSliderZone).y});
       }
       Wander(zones, random_.Between(0, 1500));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace host {
@@ -44,14 +45,29 @@ void WriteWhole(const fs::path& path, const std::vector<uint8_t>& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::array<uint8_t, 32> Sha256(const std::vector<uint8_t>& bytes) {
-  std::array<uint8_t, 32> digest{};
-  unsigned int size = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1 ||
-      size != digest.size()) {
+// The SHA-256 of the file, read a block at a time: a data file costs no more memory than a block,
+// however large it is. False when it cannot be read.
+bool Sha256(const fs::path& path, std::array<uint8_t, 32>& digest) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                        EVP_MD_CTX_free);
+  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
     throw std::runtime_error("SHA-256 failed");
   }
-  return digest;
+  std::vector<char> block(1 << 16);
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    if (EVP_DigestUpdate(context.get(), block.data(), static_cast<size_t>(in.gcount())) != 1) {
+      throw std::runtime_error("SHA-256 failed");
+    }
+  }
+  if (in.bad()) return false;
+  unsigned int size = 0;
+  if (EVP_DigestFinal_ex(context.get(), digest.data(), &size) != 1 || size != digest.size()) {
+    throw std::runtime_error("SHA-256 failed");
+  }
+  return true;
 }
 
 // A name the session file can hold as one word, and one the program could open.
@@ -99,15 +115,16 @@ SessionHeader DescribeData(const std::vector<std::string>& folders, uint32_t hea
   std::sort(paths.begin(), paths.end(),
             [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
   for (const fs::path& path : paths) {
-    std::vector<uint8_t> bytes;
     const std::string name = path.filename().string();
-    if (!ReadWhole(path, bytes)) throw std::runtime_error("cannot read " + path.string());
+    bool read = false;
     if (Lower(name) == kRecordsName) {
       header.hasRecords = true;
-      header.records = std::move(bytes);
+      read = ReadWhole(path, header.records);
     } else {
-      header.files.push_back({name, Sha256(bytes)});
+      header.files.push_back({name, {}});
+      read = Sha256(path, header.files.back().sha256);
     }
+    if (!read) throw std::runtime_error("cannot read " + path.string());
   }
   return header;
 }
@@ -117,9 +134,9 @@ std::vector<std::string> DifferingFiles(const SessionHeader& header,
   const std::map<std::string, fs::path> found = Lookup(folders);
   std::vector<std::string> differing;
   for (const FileDigest& f : header.files) {
-    std::vector<uint8_t> bytes;
+    std::array<uint8_t, 32> digest{};
     const auto it = found.find(Lower(f.name));
-    if (it == found.end() || !ReadWhole(it->second, bytes) || Sha256(bytes) != f.sha256) {
+    if (it == found.end() || !Sha256(it->second, digest) || digest != f.sha256) {
       differing.push_back(f.name);
     }
   }
@@ -156,9 +173,10 @@ ReplayFolder::ReplayFolder(const SessionHeader& header, const std::vector<std::s
   path_ = pattern;
   try {
     for (const FileDigest& f : header.files) {
-      std::vector<uint8_t> bytes;
       const auto it = found.find(Lower(f.name));
-      if (it != found.end() && ReadWhole(it->second, bytes)) WriteWhole(path_ / f.name, bytes);
+      // A file that cannot be copied is missing from the replay, as one that is not there.
+      std::error_code unreadable;
+      if (it != found.end()) fs::copy_file(it->second, path_ / f.name, unreadable);
     }
     if (header.hasRecords) WriteWhole(path_ / kRecordsName, header.records);
     started_ = fs::current_path();
