@@ -70,8 +70,8 @@ class Generator {
     Line("key space");
     AtMenu();
     Configuration(true);
-    // Games lose their balls sooner than planned now and then: twice the time is planned.
-    while (gameMs_ < frames_ * 2000 / kFramesPerSecond) Episode();
+    // Games lose their balls sooner than planned now and then: two and a half times is planned.
+    while (gameMs_ < frames_ * 2500 / kFramesPerSecond) Episode();
     AtMenu();
     if (random_.Chance(50)) {
       Line("key esc");
@@ -230,7 +230,11 @@ class Generator {
     Click(Centre(kMenuEntryZones[2]));
     Line("until dac Trompe.pal within 5000");
     if (first) Click(Centre(kLivesZones[random_.Between(0, kMostLives - 1)]));
-    std::vector<ScreenRect> zones = {kConfigExitZone};
+    // Every zone, not just the exit: with the button's flag still set, a pointer moved into the
+    // slider or a number is a click there.
+    std::vector<ScreenRect> zones = {kConfigExitZone, kSpeedSliderZone};
+    zones.insert(zones.end(), std::begin(kLivesZones), std::end(kLivesZones));
+    zones.insert(zones.end(), std::begin(kStartLevelZones), std::end(kStartLevelZones));
     const int choices = random_.Between(0, 6);
     for (int i = 0; i < choices; ++i) {
       switch (random_.Between(0, 2)) {
