@@ -10,7 +10,7 @@ namespace host {
 constexpr auto kWriteEvery = std::chrono::milliseconds(500);
 
 SessionRecorder::SessionRecorder(const std::string& path, const SessionHeader& header)
-    : path_(path), pending_(SessionHeaderText(header)) {
+    : path_(path), header_(SessionHeaderText(header)) {
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) throw std::runtime_error("cannot write the session " + path);
   writer_ = std::thread([this] { Write(); });
@@ -21,24 +21,27 @@ SessionRecorder::~SessionRecorder() {
 }
 
 void SessionRecorder::Add(const SessionEvent& event) {
-  std::string line = SessionEventLine(event);
   const std::lock_guard lock(mutex_);
   last_ = event.at;
-  pending_ += line;
+  pending_.push_back(event);
 }
 
 void SessionRecorder::Write() {
+  std::string lines = std::move(header_);
+  std::vector<SessionEvent> events;
   std::unique_lock lock(mutex_);
   while (true) {
-    wake_.wait_for(lock, kWriteEvery, [this] { return closing_; });
-    std::string lines;
-    lines.swap(pending_);
+    if (lines.empty()) wake_.wait_for(lock, kWriteEvery, [this] { return closing_; });
+    events.swap(pending_);
     const bool last = closing_;
     lock.unlock();
+    for (const SessionEvent& e : events) lines += SessionEventLine(e);
+    events.clear();
     if (!lines.empty() && std::fwrite(lines.data(), 1, lines.size(), file_) != lines.size()) {
       failed_ = true;
     }
     if (std::fflush(file_) != 0) failed_ = true;
+    lines.clear();
     lock.lock();
     if (last && pending_.empty()) return;
   }
@@ -54,7 +57,7 @@ bool SessionRecorder::Finish(Stamp at, EndReason reason, int exitCode) {
   end.exitCode = exitCode;
   {
     const std::lock_guard lock(mutex_);
-    pending_ += SessionEventLine(end);
+    pending_.push_back(end);
     closing_ = true;
   }
   wake_.notify_one();

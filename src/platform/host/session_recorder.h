@@ -1,6 +1,7 @@
 // Recording a session: the header when the run starts, then each input event as the input calls
-// deliver it, then the end. The lines are gathered in memory and written by a thread of its own,
-// so that a slow disk never delays a frame.
+// deliver it, then the end. The events are gathered in memory as they are and written out as
+// lines by a thread of its own, so that neither the formatting nor a slow disk is on a frame's
+// way.
 #pragma once
 
 #include <condition_variable>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/host/session.h"
 
@@ -36,7 +38,8 @@ class SessionRecorder {
   std::FILE* file_ = nullptr;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::string pending_;  // lines not yet handed to the file
+  std::string header_;                 // for the writer to write first
+  std::vector<SessionEvent> pending_;  // events not yet handed to the writer
   bool closing_ = false;
   bool failed_ = false;
   bool finished_ = false;
