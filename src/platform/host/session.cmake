@@ -5,8 +5,8 @@ trompelino_headers(trompelino_session platform/host
 target_link_libraries(trompelino_session PUBLIC trompelino_pc)
 # The web page records no sessions, so it needs no digests of the data.
 if(NOT EMSCRIPTEN)
-  find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+  pkg_check_modules(GCRYPT REQUIRED IMPORTED_TARGET libgcrypt)
   target_sources(trompelino_session PRIVATE session_data.cpp)
-  target_link_libraries(trompelino_session PUBLIC trompelino_launch PRIVATE OpenSSL::Crypto)
+  target_link_libraries(trompelino_session PUBLIC trompelino_launch PRIVATE PkgConfig::GCRYPT)
 endif()
 target_compile_definitions(trompelino_session PRIVATE TROMPELINO_VERSION="${PROJECT_VERSION}")

@@ -2,7 +2,7 @@
 
 #include "platform/host/bounded_file.h"
 
-#include <openssl/evp.h>
+#include <gcrypt.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -48,25 +48,23 @@ void WriteWhole(const fs::path& path, const std::vector<uint8_t>& bytes) {
 // The SHA-256 of the file, read a block at a time: a data file costs no more memory than a block,
 // however large it is. False when it cannot be read.
 bool Sha256(const fs::path& path, std::array<uint8_t, 32>& digest) {
+  // The library that SDL's own system libraries already bring into the process: the digests
+  // load no library of their own (one that needs megabytes before the first frame).
+  static const bool ready = gcry_check_version(nullptr) != nullptr;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                        EVP_MD_CTX_free);
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
+  gcry_md_hd_t handle = nullptr;
+  if (!ready || gcry_md_open(&handle, GCRY_MD_SHA256, 0) != 0) {
     throw std::runtime_error("SHA-256 failed");
   }
+  const std::unique_ptr<gcry_md_handle, decltype(&gcry_md_close)> context(handle, gcry_md_close);
   std::vector<char> block(1 << 16);
   while (in) {
     in.read(block.data(), static_cast<std::streamsize>(block.size()));
-    if (EVP_DigestUpdate(context.get(), block.data(), static_cast<size_t>(in.gcount())) != 1) {
-      throw std::runtime_error("SHA-256 failed");
-    }
+    gcry_md_write(context.get(), block.data(), static_cast<size_t>(in.gcount()));
   }
   if (in.bad()) return false;
-  unsigned int size = 0;
-  if (EVP_DigestFinal_ex(context.get(), digest.data(), &size) != 1 || size != digest.size()) {
-    throw std::runtime_error("SHA-256 failed");
-  }
+  std::copy_n(gcry_md_read(context.get(), GCRY_MD_SHA256), digest.size(), digest.begin());
   return true;
 }
 
