@@ -81,14 +81,17 @@ bool FileCache::FindName(Folder& folder, std::string_view name, bool relist, std
   return true;
 }
 
+// A name the listing lacks is not there: FindName has already read the listing again when the
+// folder changed. Only a listed file that has gone makes the folder be listed again, so a name
+// that lives in a lower folder costs no listing of the folders above it.
 bool FileCache::FindIn(Folder& folder, std::string_view name, Found& found) {
   struct stat st {};
-  const auto there = [&](bool relist) {
-    if (!FindName(folder, name, relist, found.name)) return false;
+  const auto there = [&] {
     found.path = folder.path + "/" + found.name;
     return ::stat(found.path.c_str(), &st) == 0;
   };
-  if (!there(false) && !there(true)) return false;
+  if (!FindName(folder, name, false, found.name)) return false;
+  if (!there() && !(FindName(folder, name, true, found.name) && there())) return false;
   if (!S_ISREG(st.st_mode)) return false;
   found.identity = FileIdentity(st);
   found.mode = st.st_mode;
