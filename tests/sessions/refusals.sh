@@ -55,4 +55,11 @@ touch "$work/mark"
 replay "$session" || fail "the replay failed: $(cat "$work/err")"
 cmp -s "$work/data/records.dat" "$work/records-before" || fail "the replay wrote records.dat"
 [[ -z $(find "$work/data" -newer "$work/mark") ]] || fail "the replay wrote into the data"
+# The hidden new version of records.dat that a killed program leaves is no data of a session.
+printf 'torn' >"$work/data/.records.dat.k1ll3d"
+: >"$work/nothing.script"
+(cd "$work/data" && "$runner" --record "$work/hidden.rec" "$work/nothing.script" >/dev/null) ||
+  fail "the recording of a short run failed"
+grep -q '^file Bola\.spr ' "$work/hidden.rec" || fail "the recording lists no data files"
+! grep -q 'k1ll3d' "$work/hidden.rec" || fail "a hidden leftover is taken as data"
 echo "refusals: passed"

@@ -94,8 +94,10 @@ std::map<std::string, fs::path> Lookup(const std::vector<std::string>& folders) 
   return found;
 }
 
+// Sessions and screenshots, and the hidden new version of a file that a killed program left
+// behind: none of them is data the game reads.
 bool WrittenByHosts(const std::string& lower) {
-  return lower.ends_with(".rec") || lower.ends_with(".png");
+  return lower.ends_with(".rec") || lower.ends_with(".png") || lower.starts_with('.');
 }
 
 }  // namespace
