@@ -86,6 +86,12 @@ async function step(page, what, input, events, condition, settleMs, records) {
   return sameAsRunner(page, what, records);
 }
 
+// The table waits a second of machine time after the file is closed, then flushes the keyboard:
+// a key meant to leave it must come after that, however far the page's clock lags behind.
+async function pastTheFlush(page) {
+  await untilMachineMs(page, (await run(page)).shownUs[0] / 1000 + 1100);
+}
+
 async function throughIntoMenu(page, records) {
   await page.waitForFunction(() => window.trompelino.frames > 0, { timeout: 10000 });
   const notice = whenHolds([], 'text "Pulsa una tecla para empezar"', records);
@@ -210,6 +216,7 @@ test('the page in headless Chromium plays the same game as the runner', async (t
     const before = (await run(page)).stored;
     await page.keyboard.press('Enter');
     await page.waitForFunction((n) => window.trompelino.stored > n, { timeout: 10000 }, before);
+    await pastTheFlush(page);
     const work = await step(page, 'the menu after the game', () => page.keyboard.press('Space'), 1,
       'dac menus.pal within 8000', 300);
     records = fs.readFileSync(path.join(work, 'records.dat'));
@@ -227,6 +234,7 @@ test('the page in headless Chromium plays the same game as the runner', async (t
   });
 
   await t.test('the closing screen stays on the page', async () => {
+    await pastTheFlush(page);
     await page.keyboard.press('Enter');
     fs.rmSync(await step(page, 'back in the menu', () => page.keyboard.press('Space'), 1,
       'dac menus.pal within 8000', 300, records), { recursive: true });
