@@ -126,8 +126,11 @@ var Module = (() => {
     Module._web_key(alt ? 1 : 0);
   });
 
+  // The click that resumes, its release with it, never reaches the game; nor does a move while
+  // the game stands still.
+  let resumingClick = false;
   function pointer(event) {
-    if (!ready || ended) return;
+    if (!ready || ended || isPaused()) return;
     const box = canvas.getBoundingClientRect();
     const x = Math.floor(((event.clientX - box.left) * 320) / box.width);
     const y = Math.floor(((event.clientY - box.top) * 200) / box.height);
@@ -137,11 +140,18 @@ var Module = (() => {
   canvas.addEventListener('pointerdown', (event) => {
     if (isPaused()) {
       resume();
+      resumingClick = true;
       return;
     }
     pointer(event);
   });
-  canvas.addEventListener('pointerup', pointer);
+  canvas.addEventListener('pointerup', (event) => {
+    if (resumingClick) {
+      resumingClick = false;
+      return;
+    }
+    pointer(event);
+  });
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
 
   document.addEventListener('visibilitychange', () => {
