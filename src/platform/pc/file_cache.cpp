@@ -90,6 +90,7 @@ bool FileCache::FindIn(Folder& folder, std::string_view name, Found& found) {
     found.path = folder.path + "/" + found.name;
     return ::stat(found.path.c_str(), &st) == 0;
   };
+  found.held.reset();
   if (!FindName(folder, name, false, found.name)) return false;
   if (!there() && !(FindName(folder, name, true, found.name) && there())) return false;
   if (!S_ISREG(st.st_mode)) return false;
@@ -99,19 +100,24 @@ bool FileCache::FindIn(Folder& folder, std::string_view name, Found& found) {
 }
 
 bool FileCache::Find(std::string_view name, Found& found) {
-  if (const auto kept = answers_.find(name);
-      kept != answers_.end() && kept->second.moment == moment_) {
-    found = kept->second.found;
-    return true;
-  }
+  const Found* kept = Find(name);
+  if (kept == nullptr) return false;
+  found = *kept;
+  return true;
+}
+
+FileCache::Found* FileCache::Find(std::string_view name) {
+  auto kept = answers_.find(name);
+  if (kept != answers_.end() && kept->second.moment == moment_) return &kept->second.found;
+  Found found;
   size_t i = 0;
   while (i < folders_.size() && !FindIn(folders_[i], name, found)) ++i;
-  if (i == folders_.size()) return false;
+  if (i == folders_.size()) return nullptr;
   found.folder = i;
-  auto& answer = answers_[std::string(name)];
-  answer.moment = moment_;
-  answer.found = found;
-  return true;
+  if (kept == answers_.end()) kept = answers_.emplace(std::string(name), Answer{}).first;
+  kept->second.moment = moment_;
+  kept->second.found = std::move(found);
+  return &kept->second.found;
 }
 
 bool FileCache::CopyUp(Found& found) {
@@ -130,9 +136,15 @@ bool FileCache::CopyUp(Found& found) {
   return true;
 }
 
-std::shared_ptr<FileContents> FileCache::Contents(const Found& found) {
+std::shared_ptr<FileContents> FileCache::Contents(Found& found) {
+  if (found.held && found.heldAt == contentsChanges_) return found.held;
   auto& entry = contents_[found.path];
-  if (entry && entry->settled && entry->identity == found.identity) return entry;
+  if (entry && entry->settled && entry->identity == found.identity) {
+    found.held = entry;
+    found.heldAt = contentsChanges_;
+    return entry;
+  }
+  ++contentsChanges_;
   const int64_t readAt = NowNs();
   const int fd = ::open(found.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
@@ -170,6 +182,7 @@ bool FileCache::Writable(const Found& found, FileContents& contents) {
 
 void FileCache::Forget(const std::string& path) {
   contents_.erase(path);
+  ++contentsChanges_;
   Expire();
 }
 

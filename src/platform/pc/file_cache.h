@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pc {
@@ -56,6 +57,10 @@ class FileCache {
     size_t folder = 0;
     FileIdentity identity;
     mode_t mode = 0;
+    // What Contents last gave for this answer, good while no contents were read or forgotten
+    // since: a glyph's open then costs no lookup by path.
+    std::shared_ptr<FileContents> held;
+    uint64_t heldAt = 0;
   };
 
   // The current directory: its folders in lookup order, the first the one written.
@@ -66,12 +71,14 @@ class FileCache {
   // The regular file of the first folder that has one whose name equals `name` but for case
   // (name is a plain name: no path, no device); false when no folder has one.
   bool Find(std::string_view name, Found& found);
+  // The same, as the answer kept for the name; good until the next lookup, null when not found.
+  Found* Find(std::string_view name);
   // A found file of a later folder copied into the first one under its real name, whole or not
   // at all (a write); found then names the copy. False when the copy cannot be made.
   bool CopyUp(Found& found);
   // The bytes of the found file, when it is no larger than kLargestHeldFile; null when it cannot
   // be read.
-  std::shared_ptr<FileContents> Contents(const Found& found);
+  std::shared_ptr<FileContents> Contents(Found& found);
   // Whether the system lets the found file be written; asked once for each state of the file.
   static bool Writable(const Found& found, FileContents& contents);
   // The file at path was written: its next lookup reads it again.
@@ -103,9 +110,15 @@ class FileCache {
   std::vector<std::string> folderPaths_;
   std::vector<Folder> folders_;
   std::map<std::string, std::shared_ptr<FileContents>> contents_;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+
   // The last answer for each name as the program spelt it, good while moment_ is the same.
-  std::map<std::string, Answer, std::less<>> answers_;
+  std::unordered_map<std::string, Answer, NameHash, std::equal_to<>> answers_;
   uint64_t moment_ = 1;
+  uint64_t contentsChanges_ = 1;  // counts every change of contents_
 };
 
 }  // namespace pc

@@ -23,8 +23,8 @@ constexpr size_t kMaxOpen = 15;
 
 bool PlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("/\\:") == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
+         std::none_of(name.begin(), name.end(),
+                      [](char c) { return c == '/' || c == '\\' || c == ':' || c == '\0'; });
 }
 
 OpenFile* Handle(int handle) {
@@ -77,16 +77,22 @@ void SetCurrentDirectory(std::vector<std::string> folders) {
 uint16_t FileOpen(std::string_view name, bool forWriting, int& handle) {
   Machine& m = State();
   if (!PlainName(name)) return kNotFound;
-  FileCache::Found found;
-  if (!m.fileCache.Find(name, found)) return kNotFound;
+  FileCache::Found* kept = m.fileCache.Find(name);
+  if (kept == nullptr) return kNotFound;
   if (m.openFiles.size() >= kMaxOpen) return kTooManyFiles;
   // A write never goes through a link to somewhere else.
   struct stat link {};
-  if (forWriting && (::lstat(found.path.c_str(), &link) != 0 || S_ISLNK(link.st_mode))) {
+  if (forWriting && (::lstat(kept->path.c_str(), &link) != 0 || S_ISLNK(link.st_mode))) {
     return kAccessDenied;
   }
   // Only the first folder is ever written: a file below it is written as its own copy there.
-  if (forWriting && found.folder != 0 && !m.fileCache.CopyUp(found)) return kAccessDenied;
+  FileCache::Found copy;
+  if (forWriting && kept->folder != 0) {
+    copy = *kept;
+    if (!m.fileCache.CopyUp(copy)) return kAccessDenied;
+    kept = &copy;
+  }
+  FileCache::Found& found = *kept;
   auto contents = m.fileCache.Contents(found);
   if (!contents) return kAccessDenied;
   // The read-only attribute: a file nobody may write is denied to a write open, root or not.
@@ -104,7 +110,7 @@ uint16_t FileOpen(std::string_view name, bool forWriting, int& handle) {
   file.writable = forWriting;
   int h = kFirstHandle;
   while (m.openFiles.count(h) != 0) ++h;
-  m.openFiles[h] = std::move(file);
+  PutReusing(m.openFiles, m.spareFile, h, std::move(file));
   handle = h;
   return 0;
 }
@@ -184,7 +190,8 @@ uint16_t FileClose(int handle) {
   OpenFile* f = Handle(handle);
   if (f == nullptr) return kBadHandle;
   const bool committed = Commit(*f);
-  State().openFiles.erase(handle);
+  Machine& m = State();
+  TakeOutKeeping(m.openFiles, m.spareFile, m.openFiles.find(handle));
   return committed ? 0 : kWriteFailed;
 }
 

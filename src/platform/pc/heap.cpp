@@ -11,7 +11,7 @@ void* HeapAllocate(uint32_t size) {
   if (size > m.heapLimit - m.heapInUse) return nullptr;
   HeapBlock block{std::make_unique<uint8_t[]>(size == 0 ? 1 : size), size};
   void* at = block.bytes.get();
-  m.blocks.emplace(at, std::move(block));
+  PutReusing(m.blocks, m.spareBlock, at, std::move(block));
   m.heapInUse += size;
   return at;
 }
@@ -24,7 +24,7 @@ void HeapRelease(void* block, uint32_t size) {
     throw Fault{"block of " + std::to_string(it->second.size) + " bytes released as " +
                 std::to_string(size)};
   }
-  m.blocks.erase(it);
+  TakeOutKeeping(m.blocks, m.spareBlock, it);
   m.heapInUse -= size;
 }
 

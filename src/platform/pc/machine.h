@@ -91,12 +91,14 @@ struct Machine {
 
   // DOS files: the open handles, and what is known of the current directory between opens.
   std::map<int, OpenFile> openFiles;
+  std::map<int, OpenFile>::node_type spareFile;  // the last closed, for PutReusing
   FileCache fileCache;
 
   // Heap
   uint32_t heapLimit = kDefaultHeapLimit;
   uint32_t heapInUse = 0;
   std::unordered_map<const void*, HeapBlock> blocks;
+  std::unordered_map<const void*, HeapBlock>::node_type spareBlock;  // the last released
 
   // The run time's key read: the scan code of a key without a character, due at the next read.
   bool secondCodeDue = false;
