@@ -107,8 +107,15 @@ bool FileCache::Find(std::string_view name, Found& found) {
 }
 
 FileCache::Found* FileCache::Find(std::string_view name) {
+  // A text's glyphs come from one font: its name is mostly the one asked for last.
+  if (last_.at != nullptr && last_.at->first == name && last_.at->second.moment == moment_) {
+    return &last_.at->second.found;
+  }
   auto kept = answers_.find(name);
-  if (kept != answers_.end() && kept->second.moment == moment_) return &kept->second.found;
+  if (kept != answers_.end() && kept->second.moment == moment_) {
+    last_.at = &*kept;
+    return &kept->second.found;
+  }
   Found found;
   size_t i = 0;
   while (i < folders_.size() && !FindIn(folders_[i], name, found)) ++i;
@@ -117,6 +124,7 @@ FileCache::Found* FileCache::Find(std::string_view name) {
   if (kept == answers_.end()) kept = answers_.emplace(std::string(name), Answer{}).first;
   kept->second.moment = moment_;
   kept->second.found = std::move(found);
+  last_.at = &*kept;
   return &kept->second.found;
 }
 
@@ -137,12 +145,19 @@ bool FileCache::CopyUp(Found& found) {
 }
 
 std::shared_ptr<FileContents> FileCache::Contents(Found& found) {
-  if (found.held && found.heldAt == contentsChanges_) return found.held;
+  if (found.held && found.heldAt == contentsChanges_ &&
+      (found.held->settled || found.held->moment == moment_)) {
+    return found.held;
+  }
   auto& entry = contents_[found.path];
-  if (entry && entry->settled && entry->identity == found.identity) {
+  const auto hold = [&] {
     found.held = entry;
     found.heldAt = contentsChanges_;
     return entry;
+  };
+  // What was read since the last idle point or write is the file until the next one.
+  if (entry && entry->identity == found.identity && (entry->settled || entry->moment == moment_)) {
+    return hold();
   }
   ++contentsChanges_;
   const int64_t readAt = NowNs();
@@ -150,12 +165,13 @@ std::shared_ptr<FileContents> FileCache::Contents(Found& found) {
   if (fd < 0) return nullptr;
   auto fresh = std::make_shared<FileContents>();
   fresh->identity = found.identity;
+  fresh->moment = moment_;
   if (found.identity.size > kLargestHeldFile) {
     ::close(fd);
     fresh->whole = false;
     fresh->settled = Settled(found.identity, readAt);
     entry = fresh;
-    return entry;
+    return hold();
   }
   const auto size = static_cast<size_t>(found.identity.size);
   fresh->bytes.resize(size);
@@ -168,8 +184,8 @@ std::shared_ptr<FileContents> FileCache::Contents(Found& found) {
   ::close(fd);
   fresh->bytes.resize(got);
   fresh->settled = Settled(found.identity, readAt) && got == size;
-  entry = fresh;
-  return entry;
+  entry = std::move(fresh);
+  return hold();
 }
 
 bool FileCache::Writable(const Found& found, FileContents& contents) {

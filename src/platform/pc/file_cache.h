@@ -9,8 +9,8 @@
 // the program can see no change there: until the next one, or its own next write, the same name
 // gets the same answer without asking again. Each reading of a listing or a file also notes the
 // real-time clock: times that close to the moment of reading could hide a later change behind the
-// same times, so such a listing or file is read afresh at every lookup that asks. The clock only
-// decides whether bytes are read again, never what the program sees.
+// same times, so such a listing or file is read afresh at the first lookup after each idle point
+// or write. The clock only decides whether bytes are read again, never what the program sees.
 #pragma once
 
 #include <sys/stat.h>
@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -44,6 +45,7 @@ constexpr off_t kLargestHeldFile = 1 << 20;
 struct FileContents {
   FileIdentity identity;
   bool settled = false;  // last changed well before it was read: a later change shows
+  uint64_t moment = 0;   // when it was read: until the next idle point or write it is the file
   int writable = -1;     // not asked yet
   bool whole = true;     // bytes holds the file; else the file is larger than kLargestHeldFile
   std::vector<uint8_t> bytes;
@@ -117,6 +119,17 @@ class FileCache {
 
   // The last answer for each name as the program spelt it, good while moment_ is the same.
   std::unordered_map<std::string, Answer, NameHash, std::equal_to<>> answers_;
+  // The answer given last: the map's elements stay where they are, and a move takes them along
+  // and leaves the moved-from cache knowing none.
+  struct LastAnswer {
+    std::pair<const std::string, Answer>* at = nullptr;
+    LastAnswer() = default;
+    LastAnswer(LastAnswer&& other) noexcept : at(std::exchange(other.at, nullptr)) {}
+    LastAnswer& operator=(LastAnswer&& other) noexcept {
+      at = std::exchange(other.at, nullptr);
+      return *this;
+    }
+  } last_;
   uint64_t moment_ = 1;
   uint64_t contentsChanges_ = 1;  // counts every change of contents_
 };

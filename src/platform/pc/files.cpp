@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "platform/pc/internal.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr uint16_t kNotFound = 2, kTooManyFiles = 4, kAccessDenied = 5, kBadHandle = 6;
 // What the run time reports for a disk write error, here a file that cannot take its new contents.
 constexpr uint16_t kWriteFailed = 101;
-constexpr int kFirstHandle = 5;  // 0..4 belong to DOS's standard devices
-constexpr size_t kMaxOpen = 15;
 
 bool PlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
@@ -28,9 +27,18 @@ bool PlainName(std::string_view name) {
 }
 
 OpenFile* Handle(int handle) {
-  auto& open = State().openFiles;
-  const auto it = open.find(handle);
-  return it == open.end() ? nullptr : &it->second;
+  const int slot = handle - kFirstHandle;
+  if (slot < 0 || slot >= kMaxOpenFiles) return nullptr;
+  OpenFile& f = State().openFiles[slot];
+  return f.open ? &f : nullptr;
+}
+
+// The slot emptied; its strings keep their room for the next open.
+void Vacate(OpenFile& f) {
+  f.open = false;
+  f.contents.reset();
+  f.descriptor = Descriptor{};
+  f.written.Discard();
 }
 
 }  // namespace
@@ -63,55 +71,73 @@ bool Commit(OpenFile& f) {
 
 void CloseAllFiles() {
   Machine& m = State();
-  for (auto& [handle, file] : m.openFiles) Commit(file);
-  m.openFiles.clear();
+  for (OpenFile& file : m.openFiles) {
+    if (!file.open) continue;
+    Commit(file);
+    Vacate(file);
+  }
   m.fileCache = FileCache{m.fileCache.Folders()};
 }
 
 void SetCurrentDirectory(std::vector<std::string> folders) {
   Machine& m = State();
-  m.openFiles.clear();
+  for (OpenFile& file : m.openFiles) Vacate(file);
   m.fileCache = FileCache{std::move(folders)};
 }
+
+namespace {
+
+// The handle's slot filled with an open of the found file, as it is now.
+uint16_t Fill(OpenFile& file, FileCache::Found& found, bool forWriting) {
+  FileCache& cache = State().fileCache;
+  auto contents = cache.Contents(found);
+  if (!contents) return kAccessDenied;
+  // The read-only attribute: a file nobody may write is denied to a write open, root or not.
+  if (forWriting && !FileCache::Writable(found, *contents)) return kAccessDenied;
+  if (!contents->whole) {
+    file.descriptor = Descriptor(::open(found.path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.descriptor.Get() < 0) return kAccessDenied;
+    // A DOS file size has 32 bits.
+    file.size = static_cast<uint32_t>(std::min<off_t>(found.identity.size, UINT32_MAX));
+  } else {
+    file.size = static_cast<uint32_t>(contents->bytes.size());
+  }
+  file.path = found.path;
+  file.contents = std::move(contents);
+  file.position = 0;
+  file.writable = forWriting;
+  file.writeFailed = false;
+  file.open = true;
+  return 0;
+}
+
+uint16_t FillForWriting(OpenFile& file, FileCache::Found& kept) {
+  // A write never goes through a link to somewhere else.
+  struct stat link {};
+  if (::lstat(kept.path.c_str(), &link) != 0 || S_ISLNK(link.st_mode)) return kAccessDenied;
+  if (kept.folder == 0) return Fill(file, kept, true);
+  // Only the first folder is ever written: a file below it is written as its own copy there.
+  FileCache::Found copy = kept;
+  if (!State().fileCache.CopyUp(copy)) return kAccessDenied;
+  return Fill(file, copy, true);
+}
+
+}  // namespace
 
 uint16_t FileOpen(std::string_view name, bool forWriting, int& handle) {
   Machine& m = State();
   if (!PlainName(name)) return kNotFound;
   FileCache::Found* kept = m.fileCache.Find(name);
   if (kept == nullptr) return kNotFound;
-  if (m.openFiles.size() >= kMaxOpen) return kTooManyFiles;
-  // A write never goes through a link to somewhere else.
-  struct stat link {};
-  if (forWriting && (::lstat(kept->path.c_str(), &link) != 0 || S_ISLNK(link.st_mode))) {
-    return kAccessDenied;
+  OpenFile* slot = std::find_if(std::begin(m.openFiles), std::end(m.openFiles),
+                                [](const OpenFile& f) { return !f.open; });
+  if (slot == std::end(m.openFiles)) return kTooManyFiles;
+  const uint16_t error = forWriting ? FillForWriting(*slot, *kept) : Fill(*slot, *kept, false);
+  if (error != 0) {
+    Vacate(*slot);
+    return error;
   }
-  // Only the first folder is ever written: a file below it is written as its own copy there.
-  FileCache::Found copy;
-  if (forWriting && kept->folder != 0) {
-    copy = *kept;
-    if (!m.fileCache.CopyUp(copy)) return kAccessDenied;
-    kept = &copy;
-  }
-  FileCache::Found& found = *kept;
-  auto contents = m.fileCache.Contents(found);
-  if (!contents) return kAccessDenied;
-  // The read-only attribute: a file nobody may write is denied to a write open, root or not.
-  if (forWriting && !FileCache::Writable(found, *contents)) return kAccessDenied;
-  OpenFile file;
-  if (!contents->whole) {
-    file.descriptor = Descriptor(::open(found.path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.descriptor.Get() < 0) return kAccessDenied;
-  }
-  // A DOS file size has 32 bits.
-  file.size = static_cast<uint32_t>(std::min<off_t>(found.identity.size, UINT32_MAX));
-  if (contents->whole) file.size = static_cast<uint32_t>(contents->bytes.size());
-  file.path = found.path;
-  file.contents = std::move(contents);
-  file.writable = forWriting;
-  int h = kFirstHandle;
-  while (m.openFiles.count(h) != 0) ++h;
-  PutReusing(m.openFiles, m.spareFile, h, std::move(file));
-  handle = h;
+  handle = kFirstHandle + static_cast<int>(slot - std::begin(m.openFiles));
   return 0;
 }
 
@@ -190,8 +216,7 @@ uint16_t FileClose(int handle) {
   OpenFile* f = Handle(handle);
   if (f == nullptr) return kBadHandle;
   const bool committed = Commit(*f);
-  Machine& m = State();
-  TakeOutKeeping(m.openFiles, m.spareFile, m.openFiles.find(handle));
+  Vacate(*f);
   return committed ? 0 : kWriteFailed;
 }
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -39,7 +39,14 @@ class Descriptor {
   int fd_ = -1;
 };
 
+// DOS handles: 0..4 belong to DOS's standard devices; the files opened take the lowest free
+// handle from 5 on, at most 15 at once.
+constexpr int kFirstHandle = 5;
+constexpr int kMaxOpenFiles = 15;
+
+// A handle's slot, filled in place at every open so that a glyph's open costs no allocation.
 struct OpenFile {
+  bool open = false;
   std::string path;
   std::shared_ptr<FileContents> contents;  // the file as it was opened
   uint32_t position = 0;
@@ -51,9 +58,18 @@ struct OpenFile {
   bool writeFailed = false;  // a write came up short: the file stays as it was
 };
 
+// Blocks and video memory start on a cache line: a screen copied to or from them then takes the
+// copy's fast path.
+constexpr std::align_val_t kLineAlignment{64};
+
+struct LineAlignedDelete {
+  void operator()(uint8_t* bytes) const { ::operator delete[](bytes, kLineAlignment); }
+};
+
 struct HeapBlock {
-  std::unique_ptr<uint8_t[]> bytes;
+  std::unique_ptr<uint8_t[], LineAlignedDelete> bytes;
   uint32_t size = 0;
+  uint32_t capacity = 0;  // what bytes can hold: a released block's bytes serve the next one
 };
 
 // The idle points paced like busy loops: 1 ms when no machine time passed since the previous
@@ -72,7 +88,7 @@ struct Machine {
 
   // Video
   uint8_t mode = kTextMode;
-  uint8_t vram[kVideoBytes] = {};
+  alignas(static_cast<size_t>(kLineAlignment)) uint8_t vram[kVideoBytes] = {};
   uint8_t dac[kDacBytes] = {};
   uint8_t dacWriteIndex = 0;
   uint8_t dacComponent = 0;
@@ -90,15 +106,15 @@ struct Machine {
   MouseDriver mouse;
 
   // DOS files: the open handles, and what is known of the current directory between opens.
-  std::map<int, OpenFile> openFiles;
-  std::map<int, OpenFile>::node_type spareFile;  // the last closed, for PutReusing
+  OpenFile openFiles[kMaxOpenFiles];  // handle kFirstHandle + i in slot i
   FileCache fileCache;
 
   // Heap
   uint32_t heapLimit = kDefaultHeapLimit;
   uint32_t heapInUse = 0;
   std::unordered_map<const void*, HeapBlock> blocks;
-  std::unordered_map<const void*, HeapBlock>::node_type spareBlock;  // the last released
+  // The last block released, its bytes kept for the next allocation they can hold.
+  std::unordered_map<const void*, HeapBlock>::node_type spareBlock;
 
   // The run time's key read: the scan code of a key without a character, due at the next read.
   bool secondCodeDue = false;

@@ -88,12 +88,21 @@ TEST_F(FileCacheTest, ContentsAreReadAgainWhenTheFileMayHaveChanged) {
   cache.Expire();
   EXPECT_EQ(Read("a.dat"), "xyz");
 
-  // Changed a moment ago: a later change could keep the same times, so it is read every time.
+  // Changed a moment ago: a later change could keep the same times, so it is read again after
+  // every idle point; until the next one the program can see no change.
   WriteFile("b.dat", "new");
   ASSERT_TRUE(cache.Find("b.dat", found));
   const auto fresh = cache.Contents(found);
   EXPECT_FALSE(fresh->settled);
-  EXPECT_NE(cache.Contents(found), fresh);
+  EXPECT_EQ(cache.Contents(found), fresh);
+  pc::FileCache::Found again;
+  ASSERT_TRUE(cache.Find("b.dat", again));
+  EXPECT_EQ(cache.Contents(again), fresh) << "another open before the next idle point";
+  WriteFile("b.dat", "old");
+  EXPECT_EQ(Read("b.dat"), "new");
+  cache.Expire();
+  EXPECT_NE(cache.Contents(found), fresh) << "an answer kept from before the idle point";
+  EXPECT_EQ(Read("b.dat"), "old");
 }
 
 TEST_F(FileCacheTest, WhetherAFileMayBeWrittenFollowsItsState) {

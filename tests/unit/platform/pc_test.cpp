@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <fstream>
@@ -473,7 +474,8 @@ TEST_F(PcTest, BootStartsTheWholeMachineAfresh) {
   EXPECT_EQ(m.heapLimit, 2000u);
   EXPECT_EQ(m.heapInUse, 0u);
   EXPECT_TRUE(m.blocks.empty());
-  EXPECT_TRUE(m.openFiles.empty());
+  EXPECT_TRUE(std::none_of(std::begin(m.openFiles), std::end(m.openFiles),
+                           [](const pc::OpenFile& f) { return f.open; }));
   uint32_t got = 0;
   uint8_t byte = 0;
   EXPECT_EQ(pc::FileRead(h, &byte, 1, got), 6) << "every handle closed";
