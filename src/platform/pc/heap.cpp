@@ -17,49 +17,58 @@
 #endif
 
 namespace pc {
+namespace {
 
-// The game loads a sprite for every character it draws and releases it at once: the last block
-// released keeps its entry and its bytes for the next allocation they can hold. Until then its
-// bytes are out of bounds to the address checker, as a released block's are.
+void CheckSize(const HeapBlock& block, uint32_t size) {
+  if (block.size != size) {
+    throw Fault{"block of " + std::to_string(block.size) + " bytes released as " +
+                std::to_string(size)};
+  }
+}
+
+}  // namespace
+
+// A released block's bytes serve the next allocation they can hold; until then they are out of
+// bounds to the address checker, as a released block's are.
 void* HeapAllocate(uint32_t size) {
   Machine& m = State();
   if (size > m.heapLimit - m.heapInUse) return nullptr;
   m.heapInUse += size;
-  auto& spare = m.spareBlock;
-  if (spare.empty() || spare.mapped().capacity < size) {
-    const uint32_t capacity = size == 0 ? 1 : size;
-    HeapBlock block{
-        std::unique_ptr<uint8_t[], LineAlignedDelete>(new (kLineAlignment) uint8_t[capacity]()),
-        size, capacity};
-    void* at = block.bytes.get();
-    m.blocks.emplace(at, std::move(block));
-    return at;
+  if (m.newestBlock.bytes) {
+    const void* at = m.newestBlock.bytes.get();
+    m.blocks.emplace(at, std::move(m.newestBlock));
   }
-  HeapBlock& block = spare.mapped();
-  ASAN_UNPOISON_MEMORY_REGION(block.bytes.get(), block.capacity);
-  // A block starts as zeroes, whoever had its bytes before.
-  std::memset(block.bytes.get(), 0, size);
+  HeapBlock& block = m.newestBlock;
+  if (m.spareBlock.bytes && m.spareBlock.capacity >= size) {
+    block = std::move(m.spareBlock);
+    ASAN_UNPOISON_MEMORY_REGION(block.bytes.get(), block.capacity);
+    // A block starts as zeroes, whoever had its bytes before.
+    std::memset(block.bytes.get(), 0, size);
+  } else {
+    block.capacity = size == 0 ? 1 : size;
+    block.bytes.reset(new (kLineAlignment) uint8_t[block.capacity]());
+  }
   block.size = size;
-  void* at = block.bytes.get();
-  m.blocks.insert(std::move(spare));
-  return at;
+  return block.bytes.get();
 }
 
-void HeapRelease(void* block, uint32_t size) {
+void HeapRelease(void* at, uint32_t size) {
   Machine& m = State();
-  const auto it = m.blocks.find(block);
-  if (it == m.blocks.end()) throw Fault{"release of a block the heap never gave"};
-  if (it->second.size != size) {
-    throw Fault{"block of " + std::to_string(it->second.size) + " bytes released as " +
-                std::to_string(size)};
+  HeapBlock released;
+  if (m.newestBlock.bytes && m.newestBlock.bytes.get() == at) {
+    CheckSize(m.newestBlock, size);
+    released = std::move(m.newestBlock);
+  } else {
+    const auto it = m.blocks.find(at);
+    if (it == m.blocks.end()) throw Fault{"release of a block the heap never gave"};
+    CheckSize(it->second, size);
+    released = std::move(it->second);
+    m.blocks.erase(it);
   }
   m.heapInUse -= size;
-  auto released = m.blocks.extract(it);
   // The larger of the two is kept.
-  if (!m.spareBlock.empty() && m.spareBlock.mapped().capacity >= released.mapped().capacity) {
-    return;
-  }
-  ASAN_POISON_MEMORY_REGION(released.mapped().bytes.get(), released.mapped().capacity);
+  if (m.spareBlock.bytes && m.spareBlock.capacity >= released.capacity) return;
+  ASAN_POISON_MEMORY_REGION(released.bytes.get(), released.capacity);
   m.spareBlock = std::move(released);
 }
 

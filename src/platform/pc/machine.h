@@ -112,9 +112,11 @@ struct Machine {
   // Heap
   uint32_t heapLimit = kDefaultHeapLimit;
   uint32_t heapInUse = 0;
+  // The blocks held, but for the newest: the game loads a sprite for every character it draws
+  // and releases it at once, which then costs no lookup.
   std::unordered_map<const void*, HeapBlock> blocks;
-  // The last block released, its bytes kept for the next allocation they can hold.
-  std::unordered_map<const void*, HeapBlock>::node_type spareBlock;
+  HeapBlock newestBlock;  // given last and still held; no bytes when none is
+  HeapBlock spareBlock;   // released last, its bytes kept for the next allocation they can hold
 
   // The run time's key read: the scan code of a key without a character, due at the next read.
   bool secondCodeDue = false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <set>
@@ -430,6 +431,21 @@ TEST_F(PcTest, HeapKeepsItsLimitAndTheSizeOfEveryBlock) {
   EXPECT_THROW(pc::HeapRelease(a, 599), pc::Fault);
   pc::HeapRelease(a, 600);
   pc::HeapRelease(b, 400);
+  EXPECT_EQ(pc::State().heapInUse, 0u);
+
+  // The bytes of a released block serve a later one, which still starts as zeroes.
+  auto* c = static_cast<uint8_t*>(pc::HeapAllocate(300));
+  std::memset(c, 0xAB, 300);
+  pc::HeapRelease(c, 300);
+  auto* d = static_cast<uint8_t*>(pc::HeapAllocate(200));
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(std::all_of(d, d + 200, [](uint8_t x) { return x == 0; }));
+  EXPECT_THROW(pc::HeapRelease(d, 300), pc::Fault) << "the newest block, with another size";
+  void* e = pc::HeapAllocate(10);
+  pc::HeapRelease(d, 200);
+  pc::HeapRelease(e, 10);
+  EXPECT_THROW(pc::HeapRelease(e, 10), pc::Fault) << "released twice";
+  EXPECT_THROW(pc::HeapRelease(d, 200), pc::Fault);
   EXPECT_EQ(pc::State().heapInUse, 0u);
 }
 
