@@ -45,7 +45,8 @@ FileIdentity::FileIdentity(const struct stat& st)
       modified(Ns(st.st_mtim)),
       changed(Ns(st.st_ctim)) {}
 
-FileCache::FileCache(std::vector<std::string> folders) : folderPaths_(std::move(folders)) {
+FileCache::FileCache(std::vector<std::string> folders, bool watched)
+    : folderPaths_(std::move(folders)), watch_(folderPaths_, watched) {
   for (const std::string& path : folderPaths_) folders_.push_back(Folder{path, {}});
 }
 
@@ -88,7 +89,11 @@ bool FileCache::FindIn(Folder& folder, std::string_view name, Found& found) {
   struct stat st {};
   const auto there = [&] {
     found.path = folder.path + "/" + found.name;
-    return ::stat(found.path.c_str(), &st) == 0;
+    if (::lstat(found.path.c_str(), &st) != 0) return false;
+    found.linked = S_ISLNK(st.st_mode);
+    if (found.linked && ::stat(found.path.c_str(), &st) != 0) return false;
+    found.linked = found.linked || st.st_nlink > 1;
+    return true;
   };
   found.held.reset();
   if (!FindName(folder, name, false, found.name)) return false;
@@ -107,6 +112,10 @@ bool FileCache::Find(std::string_view name, Found& found) {
 }
 
 FileCache::Found* FileCache::Find(std::string_view name) {
+  if (watchDue_) {
+    watchDue_ = false;
+    if (watch_.Changed() || unwatchedAnswers_) Expire();
+  }
   // A text's glyphs come from one font: its name is mostly the one asked for last.
   if (last_.at != nullptr && last_.at->first == name && last_.at->second.moment == moment_) {
     return &last_.at->second.found;
@@ -121,6 +130,7 @@ FileCache::Found* FileCache::Find(std::string_view name) {
   while (i < folders_.size() && !FindIn(folders_[i], name, found)) ++i;
   if (i == folders_.size()) return nullptr;
   found.folder = i;
+  unwatchedAnswers_ = unwatchedAnswers_ || found.linked;
   if (kept == answers_.end()) kept = answers_.emplace(std::string(name), Answer{}).first;
   kept->second.moment = moment_;
   kept->second.found = std::move(found);

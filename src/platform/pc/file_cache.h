@@ -3,14 +3,24 @@
 // font file for every character it draws, so neither is read again while the system reports the
 // directory and the file unchanged.
 //
-// To tell, the first lookup of a name after an idle point or a write asks the system for the
-// identity of the file (device, inode, size, modification and change times), and of the
-// directory when the name is new to the listing. No machine time passes between idle points, so
-// the program can see no change there: until the next one, or its own next write, the same name
-// gets the same answer without asking again. Each reading of a listing or a file also notes the
-// real-time clock: times that close to the moment of reading could hide a later change behind the
-// same times, so such a listing or file is read afresh at the first lookup after each idle point
-// or write. The clock only decides whether bytes are read again, never what the program sees.
+// To tell, the first lookup of a name after a write, or after an idle point at which the folders
+// may have changed, asks the system for the identity of the file (device, inode, size,
+// modification and change times), and of the directory when the name is new to the listing. No
+// machine time passes between idle points, so the program can see no change there: until the
+// next one, or its own next write, the same name gets the same answer without asking again. Each
+// reading of a listing or a file also notes the real-time clock: times that close to the moment
+// of reading could hide a later change behind the same times, so such a listing or file is read
+// afresh at the first lookup after each such idle point or write. The clock only decides whether
+// bytes are read again, never what the program sees.
+//
+// Whether the folders may have changed, a watch on them tells: the first lookup after an idle
+// point reads what it reported since, a single read when nothing changed, so that a change from
+// outside is still seen at the next idle point. Where the system offers no watch, every idle point
+// counts as a change. The watch sees what is done to the folders' entries and to the files through
+// them, not a write to the target of a symbolic link or through a hard link in another folder: an
+// answer reached through a link is asked about again at every idle point. Left unseen are writes
+// through a memory mapping and a folder's path taken over from above (a folder above it renamed and
+// made again): the game's data are written by the game or replaced whole by a person, never so.
 #pragma once
 
 #include <sys/stat.h>
@@ -23,6 +33,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/pc/folder_watch.h"
 
 namespace pc {
 
@@ -59,15 +71,17 @@ class FileCache {
     size_t folder = 0;
     FileIdentity identity;
     mode_t mode = 0;
+    bool linked = false;  // through a symbolic link or one of several hard links
     // What Contents last gave for this answer, good while no contents were read or forgotten
     // since: a glyph's open then costs no lookup by path.
     std::shared_ptr<FileContents> held;
     uint64_t heldAt = 0;
   };
 
-  // The current directory: its folders in lookup order, the first the one written.
+  // The current directory: its folders in lookup order, the first the one written. Unwatched, it
+  // asks about every name after every idle point.
   FileCache() : FileCache(std::vector<std::string>{"."}) {}
-  explicit FileCache(std::vector<std::string> folders);
+  explicit FileCache(std::vector<std::string> folders, bool watched = true);
   const std::vector<std::string>& Folders() const { return folderPaths_; }
 
   // The regular file of the first folder that has one whose name equals `name` but for case
@@ -85,8 +99,16 @@ class FileCache {
   static bool Writable(const Found& found, FileContents& contents);
   // The file at path was written: its next lookup reads it again.
   void Forget(const std::string& path);
-  // An idle point or a write: every name is asked about again at its next lookup.
-  void Expire() { ++moment_; }
+  // A write: every name is asked about again at its next lookup.
+  void Expire() {
+    ++moment_;
+    unwatchedAnswers_ = false;
+  }
+  // An idle point: every name is asked about again at its next lookup when the folders may have
+  // changed since the last.
+  void Idle() { watchDue_ = true; }
+  // Whether the folders are watched now, so that an idle point may keep the answers (for tests).
+  bool Watching() const { return watch_.Watching(); }
 
  private:
   struct Listing {
@@ -132,6 +154,9 @@ class FileCache {
   } last_;
   uint64_t moment_ = 1;
   uint64_t contentsChanges_ = 1;  // counts every change of contents_
+  FolderWatch watch_;
+  bool watchDue_ = true;           // the watch is to be read at the next lookup
+  bool unwatchedAnswers_ = false;  // some answer of this moment is linked
 };
 
 }  // namespace pc

@@ -46,7 +46,7 @@ void AdvanceClock(uint64_t t) {
 }
 
 void IdleUntil(uint64_t until) {
-  theMachine.fileCache.Expire();
+  theMachine.fileCache.Idle();
   if (theMachine.host == nullptr) {
     AdvanceClock(until);
     return;
