@@ -111,7 +111,7 @@ void WindowView::Update(const pc::DisplayView& display, bool anew, std::string_v
   }
   changes_ = machine.changes;
   Compose(machine, whole);
-  if (!label.empty()) DrawLabel(label);
+  PlaceLabelOver(label);
   shownOnce_ = renderer_ != nullptr ? ShowThroughRenderer(whole) : ShowOnSurface(whole);
 }
 
@@ -133,17 +133,35 @@ void WindowView::MarkPointer(bool shown, int x, int y) {
   for (int row = std::max(top, 0); row < bottom; ++row) Widen(row, first, end);
 }
 
-void WindowView::DrawLabel(std::string_view label) {
-  const LabelBox box = PlaceLabel(label, width_, height_);
-  const uint32_t plate = SDL_MapRGB(format_, 0, 0, 0);
-  const uint32_t letter = SDL_MapRGB(format_, 255, 255, 85);
-  const int first = std::max(box.left, 0), end = std::min(box.left + box.width, width_);
-  for (int y = std::max(box.top, 0); y < std::min(box.top + box.height, height_); ++y) {
-    uint32_t* row = &picture_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
-    for (int x = first; x < end; ++x) {
-      row[x] = LabelLetter(label, x - box.left, y - box.top) ? letter : plate;
+void WindowView::PlaceLabelOver(std::string_view label) {
+  label_ = label;
+  if (label_.empty()) return;
+  labelBox_ = PlaceLabel(label_, width_, height_);
+  labelColours_[0] = SDL_MapRGB(format_, 0, 0, 0);
+  labelColours_[1] = SDL_MapRGB(format_, 255, 255, 85);
+  const int first = std::max(labelBox_.left, 0);
+  const int end = std::min(labelBox_.left + labelBox_.width, width_);
+  const int bottom = std::min(labelBox_.top + labelBox_.height, height_);
+  for (int y = std::max(labelBox_.top, 0); y < bottom; ++y) Widen(y, first, end);
+}
+
+void WindowView::PaintRow(int y, int first, int end, uint32_t* out) const {
+  const uint8_t* row = &indices_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
+  for (int x = first; x < end; ++x) out[x] = colours_[row[x]];
+  const int left = pointerX_ * pointerScale_, top = pointerY_ * pointerScale_;
+  const int py = (y - top) / pointerScale_;
+  if (pointerShown_ && y >= top && py < kPointerHeight) {
+    const int right = std::min(end, left + kPointerWidth * pointerScale_);
+    for (int x = std::max(first, left); x < right; ++x) {
+      const uint8_t c = PointerPixel((x - left) / pointerScale_, py);
+      if (c != 0) out[x] = pointerColours_[c];
     }
-    Widen(y, first, end);
+  }
+  const LabelBox& box = labelBox_;
+  if (label_.empty() || y < box.top || y >= box.top + box.height) return;
+  const int right = std::min(end, box.left + box.width);
+  for (int x = std::max(first, box.left); x < right; ++x) {
+    out[x] = labelColours_[LabelLetter(label_, x - box.left, y - box.top) ? 1 : 0];
   }
 }
 
@@ -183,17 +201,18 @@ void WindowView::Compose(const pc::DisplayView& machine, bool whole) {
 
   const size_t width = static_cast<size_t>(width_);
   indices_.resize(width * static_cast<size_t>(height_));
-  picture_.resize(indices_.size());
   spans_.assign(static_cast<size_t>(height_), Span{});
   for (int y = 0; y < height_; ++y) {
     const uint8_t* row = pixels + static_cast<size_t>(y) * width;
-    const uint8_t* shown = &indices_[static_cast<size_t>(y) * width];
+    uint8_t* shown = &indices_[static_cast<size_t>(y) * width];
     if (whole) {
+      std::memcpy(shown, row, width);
       Widen(y, 0, width_);
     } else if (std::memcmp(row, shown, width) != 0) {
       int first = 0, end = width_;
       while (row[first] == shown[first]) ++first;
       while (row[end - 1] == shown[end - 1]) --end;
+      std::memcpy(shown + first, row + first, static_cast<size_t>(end - first));
       Widen(y, first, end);
     }
   }
@@ -205,26 +224,6 @@ void WindowView::Compose(const pc::DisplayView& machine, bool whole) {
     pointerX_ = machine.pointerX;
     pointerY_ = machine.pointerY;
     MarkPointer(pointerShown_, pointerX_, pointerY_);
-  }
-
-  const int left = pointerX_ * pointerScale_, top = pointerY_ * pointerScale_;
-  for (int y = 0; y < height_; ++y) {
-    const Span span = spans_[static_cast<size_t>(y)];
-    if (span.end == 0) continue;
-    const size_t at = static_cast<size_t>(y) * width;
-    std::memcpy(&indices_[at + static_cast<size_t>(span.first)],
-                pixels + at + static_cast<size_t>(span.first),
-                static_cast<size_t>(span.end - span.first));
-    uint32_t* out = &picture_[at];
-    const uint8_t* row = pixels + at;
-    for (int x = span.first; x < span.end; ++x) out[x] = colours_[row[x]];
-    const int py = (y - top) / pointerScale_;
-    if (!pointerShown_ || y < top || py >= kPointerHeight) continue;
-    const int end = std::min(span.end, left + kPointerWidth * pointerScale_);
-    for (int x = std::max(span.first, left); x < end; ++x) {
-      const uint8_t c = PointerPixel((x - left) / pointerScale_, py);
-      if (c != 0) out[x] = pointerColours_[c];
-    }
   }
 }
 
@@ -240,11 +239,14 @@ bool WindowView::ShowThroughRenderer(bool whole) {
   }
   // The rows from the first to the last that changed, from their leftmost to their rightmost
   // changed column.
+  const auto width = static_cast<size_t>(width_);
+  picture_.resize(width * static_cast<size_t>(height_));
   SDL_Rect box = {width_, height_, 0, 0};
   int right = 0, bottom = 0;
   for (int y = 0; y < height_; ++y) {
     const Span span = whole ? Span{0, width_} : spans_[static_cast<size_t>(y)];
     if (span.end == 0) continue;
+    PaintRow(y, span.first, span.end, &picture_[static_cast<size_t>(y) * width]);
     box.x = std::min(box.x, span.first);
     box.y = std::min(box.y, y);
     right = std::max(right, span.end);
@@ -254,8 +256,7 @@ bool WindowView::ShowThroughRenderer(bool whole) {
     box.w = right - box.x;
     box.h = bottom - box.y;
     SDL_UpdateTexture(texture_, &box,
-                      &picture_[static_cast<size_t>(box.y) * static_cast<size_t>(width_) +
-                                static_cast<size_t>(box.x)],
+                      &picture_[static_cast<size_t>(box.y) * width + static_cast<size_t>(box.x)],
                       width_ * 4);
   }
   SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -274,7 +275,14 @@ bool WindowView::ShowOnSurface(bool whole) {
   whole = whole || surface != surface_ || !SameRect(frame, frame_) || columnsOf_ != width_;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   if (whole) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    // The bars beside the frame are black; the frame itself is drawn whole below.
+    const SDL_Rect bars[] = {
+        {0, 0, surface->w, frame.y},
+        {0, frame.y + frame.h, surface->w, surface->h - frame.y - frame.h},
+        {0, frame.y, frame.x, frame.h},
+        {frame.x + frame.w, frame.y, surface->w - frame.x - frame.w, frame.h},
+    };
+    SDL_FillRects(surface, bars, 4, SDL_MapRGB(surface->format, 0, 0, 0));
     sourceColumn_.resize(static_cast<size_t>(frame.w));
     for (int x = 0; x < frame.w; ++x) {
       sourceColumn_[static_cast<size_t>(x)] = x * width_ / frame.w;
@@ -282,6 +290,7 @@ bool WindowView::ShowOnSurface(bool whole) {
     columnsOf_ = width_;
   }
   changed_.clear();
+  row_.resize(static_cast<size_t>(width_));
   auto* pixels = static_cast<uint8_t*>(surface->pixels);
   const auto pitch = static_cast<size_t>(surface->pitch);
   for (int y = 0; y < height_; ++y) {
@@ -295,7 +304,8 @@ bool WindowView::ShowOnSurface(bool whole) {
     const int first = (span.first * frame.w + width_ - 1) / width_;
     const int end = (span.end * frame.w + width_ - 1) / width_;
     if (top == bottom || first >= end) continue;
-    const uint32_t* source = &picture_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
+    PaintRow(y, span.first, span.end, row_.data());
+    const uint32_t* source = row_.data();
     auto* line = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(top) * pitch) + frame.x;
     for (int x = first; x < end; ++x) line[x] = source[sourceColumn_[static_cast<size_t>(x)]];
     for (int below = top + 1; below < bottom; ++below) {

@@ -9,9 +9,11 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host/label.h"
 #include "platform/pc/pc.h"
 
 namespace host {
@@ -46,7 +48,11 @@ class WindowView {
   void Compose(const pc::DisplayView& machine, bool whole);
   void Widen(int y, int first, int end);
   void MarkPointer(bool shown, int x, int y);
-  void DrawLabel(std::string_view label);
+  // The label goes over the picture where it is not empty.
+  void PlaceLabelOver(std::string_view label);
+  // Columns first..end - 1 of row y as the window shows them, into out[first..end - 1]: the
+  // colours of the indices, the pointer and the label over them.
+  void PaintRow(int y, int first, int end, uint32_t* out) const;
   // False when nothing could be drawn; the next update draws the whole picture.
   bool ShowOnSurface(bool whole);
   bool ShowThroughRenderer(bool whole);
@@ -74,8 +80,13 @@ class WindowView {
   int pointerX_ = 0;
   int pointerY_ = 0;
 
-  std::vector<uint32_t> picture_;  // width_ x height_, what the window shows
+  std::string label_;
+  LabelBox labelBox_ = {};
+  uint32_t labelColours_[2] = {};  // the plate, the letters
+
   std::vector<Span> spans_;        // of each row, what is to be drawn
+  std::vector<uint32_t> picture_;  // for a renderer: width_ x height_, what the texture holds
+  std::vector<uint32_t> row_;      // for the surface: a row painted before it is scaled
 
   SDL_Surface* surface_ = nullptr;  // the surface last drawn on and the frame on it
   SDL_Rect frame_ = {};
