@@ -2,10 +2,12 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
 namespace host {
 namespace {
 
+::Display* connection = nullptr;
 ::Window watched = 0;
 bool gone = false;
 XErrorHandler previous = nullptr;
@@ -25,6 +27,7 @@ void WatchWindowGone(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  connection = info.info.x11.display;
   watched = info.info.x11.window;
   previous = XSetErrorHandler(OnXError);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -40,6 +43,13 @@ bool WindowGone(const SDL_Event& event) {
 
 bool WindowGone() {
   return gone;
+}
+
+bool WindowEventsWaiting() {
+  if (connection == nullptr || XEventsQueued(connection, QueuedAlready) > 0) return true;
+  // What came while Xlib waited for a reply is queued already; the rest is still unread.
+  pollfd unread = {ConnectionNumber(connection), POLLIN, 0};
+  return poll(&unread, 1, 0) != 0;
 }
 
 }  // namespace host

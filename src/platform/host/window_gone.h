@@ -1,6 +1,8 @@
-// A window destroyed by another client: under X11 any client may destroy any window, and Xlib's
-// default answer to the errors that follow ends the program at once, with status 1. The window
-// host hears it instead as the window being closed.
+// The window's X connection, watched beside SDL. A window destroyed by another client: under X11
+// any client may destroy any window, and Xlib's default answer to the errors that follow ends the
+// program at once, with status 1. The window host hears it instead as the window being closed.
+// And whether anything came for SDL to take: SDL reads the connection four times to find there is
+// nothing, where one look tells.
 #pragma once
 
 #include <SDL.h>
@@ -16,5 +18,9 @@ void WatchWindowGone(SDL_Window* window);
 // told by this event or before.
 bool WindowGone(const SDL_Event& event);
 bool WindowGone();
+
+// Called by the window host before it lets SDL take events: false when the X connection has
+// none, queued or unread (always true off X11 or before WatchWindowGone).
+bool WindowEventsWaiting();
 
 }  // namespace host

@@ -32,6 +32,8 @@ constexpr int kScreenHeight = pc::kScreenHeight;
 
 // While machine time catches up, input is looked at no more often than this.
 constexpr uint64_t kPumpUs = 1000;
+// SDL pumps at least this often, events or not.
+constexpr uint64_t kSdlPumpUs = 50000;
 // While machine time never waits (it lags), the display is still looked at once a refresh.
 constexpr uint64_t kLookUs = pc::kRefreshUs;
 
@@ -82,6 +84,7 @@ struct WindowHost::Window {
   Steady::time_point base;
   uint64_t baseUs = 0;
   uint64_t lastPumpUs = 0;
+  uint64_t lastSdlPumpUs = 0;
   uint64_t lastLookUs = 0;
   bool quit = false;
   // Paused, machine time stands still and no input reaches the machine; after a pause for lost
@@ -100,6 +103,7 @@ struct WindowHost::Window {
     base = Steady::now();
     baseUs = machineUs;
     lastPumpUs = machineUs;
+    lastSdlPumpUs = machineUs;
     lastLookUs = machineUs;
   }
 
@@ -217,8 +221,12 @@ struct WindowHost::Window {
   void Pump(uint64_t realUs) {
     lastPumpUs = realUs;
     // One look at the X connection a wake: SDL_PollEvent would look again for every event taken
-    // and once more to find there is none.
-    SDL_PumpEvents();
+    // and once more to find there is none. SDL also turns a signal into its quit event when it
+    // pumps, so it pumps now and then even when the connection is quiet.
+    if (WindowEventsWaiting() || realUs >= lastSdlPumpUs + kSdlPumpUs) {
+      lastSdlPumpUs = realUs;
+      SDL_PumpEvents();
+    }
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       if (WindowGone(event)) quit = true;
