@@ -155,20 +155,14 @@ bool FileCache::CopyUp(Found& found) {
 }
 
 std::shared_ptr<FileContents> FileCache::Contents(Found& found) {
-  if (found.held && found.heldAt == contentsChanges_ &&
-      (found.held->settled || found.held->moment == moment_)) {
-    return found.held;
-  }
+  if (found.held && found.heldAt == contentsChanges_ && Current(*found.held)) return found.held;
   auto& entry = contents_[found.path];
   const auto hold = [&] {
     found.held = entry;
     found.heldAt = contentsChanges_;
     return entry;
   };
-  // What was read since the last idle point or write is the file until the next one.
-  if (entry && entry->identity == found.identity && (entry->settled || entry->moment == moment_)) {
-    return hold();
-  }
+  if (entry && entry->identity == found.identity && Current(*entry)) return hold();
   ++contentsChanges_;
   const int64_t readAt = NowNs();
   const int fd = ::open(found.path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -122,6 +122,11 @@ class FileCache {
     Listing listing;
   };
 
+  // Whether bytes read before are still the file's: settled, or read since the last idle point
+  // or write.
+  bool Current(const FileContents& contents) const {
+    return contents.settled || contents.moment == moment_;
+  }
   static bool FindName(Folder& folder, std::string_view name, bool relist, std::string& found);
   static bool FindIn(Folder& folder, std::string_view name, Found& found);
   static void ListDirectory(Folder& folder, const FileIdentity& id);

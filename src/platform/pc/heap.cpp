@@ -6,10 +6,8 @@
 
 #include "platform/pc/internal.h"
 
-#if defined(__has_include)
 #if __has_include(<sanitizer/asan_interface.h>)
 #include <sanitizer/asan_interface.h>
-#endif
 #endif
 #ifndef ASAN_POISON_MEMORY_REGION
 #define ASAN_POISON_MEMORY_REGION(at, size) ((void)(at), (void)(size))
