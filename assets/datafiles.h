@@ -22,9 +22,9 @@ std::vector<DataFile> MakeDataFiles();
 
 // Called by the program's main: writes files into dir, creating it if needed. A file that is
 // missing or holds other bytes is written beside its final name and then renamed over it, so no
-// half-written file is left behind; one that holds its bytes already is left as it is. The record file is skipped when dir already holds one under any case of its name
-// (the game looks names up without regard to case). Throws std::runtime_error naming the file
-// that could not be written.
+// half-written file is left behind; one that holds its bytes already is left as it is. The record
+// file is skipped when dir already holds one under any case of its name (the game looks names up
+// without regard to case). Throws std::runtime_error naming the file that could not be written.
 void WriteDataFiles(const std::filesystem::path& dir, const std::vector<DataFile>& files);
 
 }  // namespace assets

@@ -1,8 +1,9 @@
 /* Preloaded into a window program by tools/bench: when the program first puts a frame on
  * screen, writes to $BENCH_FIRST_FRAME the microseconds since $BENCH_T0 (the real time, in
  * microseconds, at which the program was started), the processor time it used until then in
- * microseconds, the peak resident memory in kB and the number of threads, and ends the process. The same for every program measured, so that only what each
- * program does before its first frame differs. Built by tools/bench. */
+ * microseconds, the peak resident memory in kB and the number of threads, and ends the process. The
+ * same for every program measured, so that only what each program does before its first frame
+ * differs. Built by tools/bench. */
 #define _GNU_SOURCE
 #include <SDL.h>
 #include <dlfcn.h>
@@ -50,17 +51,17 @@ static void first_frame_shown(void) {
   _exit(0);
 }
 
-#define SHOWN_AFTER(name, params, args)                             \
-  int name params {                                                 \
-    int (*real) params = (int (*) params)dlsym(RTLD_NEXT, #name);  \
-    const int result = real args;                                   \
-    first_frame_shown();                                            \
-    return result;                                                  \
+#define SHOWN_AFTER(name, params, args)                         \
+  int name params {                                             \
+    int(*real) params = (int(*) params)dlsym(RTLD_NEXT, #name); \
+    const int result = real args;                               \
+    first_frame_shown();                                        \
+    return result;                                              \
   }
 
 SHOWN_AFTER(SDL_UpdateWindowSurface, (SDL_Window * window), (window))
-SHOWN_AFTER(SDL_UpdateWindowSurfaceRects,
-            (SDL_Window * window, const SDL_Rect* rects, int count), (window, rects, count))
+SHOWN_AFTER(SDL_UpdateWindowSurfaceRects, (SDL_Window * window, const SDL_Rect* rects, int count),
+            (window, rects, count))
 
 void SDL_RenderPresent(SDL_Renderer* renderer) {
   void (*real)(SDL_Renderer*) = (void (*)(SDL_Renderer*))dlsym(RTLD_NEXT, "SDL_RenderPresent");

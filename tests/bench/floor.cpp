@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
   const long frames = std::atol(argv[2]);
   const std::vector<uint8_t> playfield = Read("juego.dib");
   const std::string codes = "ACMINGVR";
-  const char* brickFiles[] = {"Azul.spr", "Azul2.spr", "Amarillo.spr", "Violeta.spr",
-                              "Negro.spr", "Gris.spr", "Verde.spr", "Rojo.spr"};
+  const char* brickFiles[] = {"Azul.spr",  "Azul2.spr", "Amarillo.spr", "Violeta.spr",
+                              "Negro.spr", "Gris.spr",  "Verde.spr",    "Rojo.spr"};
   std::vector<std::vector<uint8_t>> brickSprites;
   for (const char* name : brickFiles) brickSprites.push_back(Read(name));
   std::vector<std::vector<uint8_t>> animation;

@@ -27,8 +27,8 @@ static void still(SDL_Window* window) {
 }
 
 static void play(SDL_Window* window) {
-  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kFrameWidth, kFrameHeight, 8,
-                                                      SDL_PIXELFORMAT_INDEX8);
+  SDL_Surface* frame =
+      SDL_CreateRGBSurfaceWithFormat(0, kFrameWidth, kFrameHeight, 8, SDL_PIXELFORMAT_INDEX8);
   SDL_Color colours[256];
   for (int i = 0; i < 256; ++i) {
     colours[i] = (SDL_Color){(Uint8)i, (Uint8)(255 - i), (Uint8)(i * 7), 255};

@@ -57,8 +57,7 @@ TEST_F(ModFolders, OverTheCurrentDirectoryAndRefusals) {
   host::DataFolders data;
   std::string problem;
   EXPECT_TRUE(host::AddMod("pack", data, problem)) << problem;
-  EXPECT_EQ(data.folders,
-            (std::vector<std::string>{At("mods/pack"), At("pack"), dir.string()}));
+  EXPECT_EQ(data.folders, (std::vector<std::string>{At("mods/pack"), At("pack"), dir.string()}));
   // ".." is named by what it is, never as a way out of mods/.
   fs::current_path(dir / "pack");
   host::DataFolders up;
