@@ -3,7 +3,7 @@
 add_library(trompelino_script STATIC script.cpp script_checks.cpp script_runner.cpp)
 trompelino_headers(trompelino_script platform/host script.h script_checks.h script_runner.h)
 target_link_libraries(trompelino_script PUBLIC trompelino_display trompelino_launch
-  trompelino_session trompelino_video)
+  trompelino_run trompelino_session trompelino_video)
 
 add_executable(trompelino-script script_main.cpp)
 target_link_libraries(trompelino-script PRIVATE trompelino_script trompelino_main)

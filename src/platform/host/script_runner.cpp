@@ -8,18 +8,15 @@
 #include "platform/host/cp437.h"
 #include "platform/host/display.h"
 #include "platform/host/input.h"
+#include "platform/host/launch.h"
 #include "platform/host/script_checks.h"
 #include "platform/host/session_data.h"
 #include "platform/host/session_player.h"
 #include "platform/host/session_recorder.h"
-#include "platform/host/trace_file.h"
 #include "platform/host/video.h"
 
 namespace host {
 namespace {
-
-// Thrown out of Idle to stop the program: the script ended, a check failed or time ran out.
-struct Halt {};
 
 bool WriteFile(const std::string& path, const void* bytes, size_t n) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -42,12 +39,11 @@ class ScriptHost final : public pc::Host {
 
   int Status() const { return status_; }
 
-  // What the host does beside following the script: replays a session's input, records its
-  // own.
+  // What the host does beside following the script: replays a session's input, films the
+  // display.
   void Replay(const Session* session) {
     if (session != nullptr) player_.emplace(*session);
   }
-  void Record(SessionRecorder* recorder) { recorder_ = recorder; }
   void Film(Video* video) { video_ = video; }
 
   // False, with the report on standard error, once a write to an output has failed (a full
@@ -98,11 +94,10 @@ class ScriptHost final : public pc::Host {
   }
 
   // The program has ended: the rest of the script runs on its final state, where time no
-  // longer passes.
+  // longer passes. Throws StopProgram when a check of it fails.
   void Finish(int exitCode) {
     program_ = {true, exitCode};
     out_ << "exit " << exitCode << '\n';
-    EndRecording(EndReason::Exit, exitCode);
     if (player_) {
       const SessionEvent& end = player_->End();
       if (end.reason != EndReason::Exit || end.exitCode != exitCode || end.at.us != pc::Clock()) {
@@ -126,17 +121,7 @@ class ScriptHost final : public pc::Host {
  private:
   [[noreturn]] void Stop(int status) {
     status_ = status;
-    EndRecording(EndReason::Closed);
-    throw Halt{};
-  }
-
-  // A run the host stops ends at the idle point it is at; a program that ends by itself ends
-  // before the next.
-  void EndRecording(EndReason reason, int exitCode = 0) {
-    if (recorder_ == nullptr) return;
-    const Stamp at = reason == EndReason::Closed ? CurrentStamp() : NextStamp();
-    if (!recorder_->Finish(at, reason, exitCode)) status_ = kScriptFailed;
-    recorder_ = nullptr;
+    throw StopProgram{};
   }
 
   // The session ends here: closed, the run stops as it did; a program that ended
@@ -271,7 +256,6 @@ class ScriptHost final : public pc::Host {
   int status_ = kScriptDone;
   bool lossReported_ = false;
   std::optional<SessionPlayer> player_;
-  SessionRecorder* recorder_ = nullptr;
   Video* video_ = nullptr;
 };
 
@@ -314,39 +298,31 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
                                     options.videoToMs * 1000);
   }
 
-  pc::Boot(options.heapLimit);
-  if (!options.folders.empty()) pc::SetCurrentDirectory(options.folders);
-  if (options.noMouse) pc::PlugMouse(false);
+  StartMachine({options.heapLimit, !options.noMouse, options.folders});
   ScriptHost host(std::move(script), scriptName, options, out, err, console, trace);
   host.Replay(options.replay);
-  host.Record(recorder.get());
   host.Film(video.get());
-  RecordInto(recorder.get());
-  pc::AttachHost(&host);
-  if (trace.is_open()) TraceTo(&trace);
+  const RunEnd end = RunOnHost(host, program, recorder.get(), trace.is_open() ? &trace : nullptr);
 
   int status = kScriptDone;
-  try {
-    try {
-      program();
-      throw pc::Fault{"the program returned without ending"};
-    } catch (const pc::ProgramEnd& end) {
-      host.Finish(end.code);
-    }
-    status = host.Status();
-  } catch (const Halt&) {
-    // Stopped in order: what the program wrote is kept whole, as if it had ended.
-    pc::CloseAllFiles();
-    status = host.Status();
-  } catch (const pc::Fault& fault) {
-    err << scriptName << ": fault of the program: " << fault.what << '\n';
-    if (recorder) recorder->Finish(NextStamp(), EndReason::Fault);
-    status = kScriptFailed;
+  switch (end.how) {
+    case RunEnd::How::Exit:
+      try {
+        host.Finish(end.code);
+      } catch (const StopProgram&) {
+        // A check of the final state failed: the program's files are closed already.
+      }
+      status = host.Status();
+      break;
+    case RunEnd::How::Stopped:
+      status = host.Status();
+      break;
+    case RunEnd::How::Fault:
+      err << scriptName << ": fault of the program: " << end.fault << '\n';
+      status = kScriptFailed;
+      break;
   }
-
-  TraceTo(nullptr);
-  pc::AttachHost(nullptr);
-  RecordInto(nullptr);
+  if (!end.sessionWritten && status == kScriptDone) status = kScriptFailed;
   out.flush();
   if (console.is_open()) console.flush();
   if (trace.is_open()) trace.flush();

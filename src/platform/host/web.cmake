@@ -21,8 +21,8 @@ add_custom_target(web_data DEPENDS ${web_data_stamp})
 
 add_executable(trompelino-web web_host.cpp web_input.cpp web_main.cpp web_records.cpp)
 trompelino_headers(trompelino-web platform/host web_host.h web_input.h web_records.h)
-target_link_libraries(trompelino-web PRIVATE trompelino_main trompelino_display trompelino_session
-  trompelino_platform)
+target_link_libraries(trompelino-web PRIVATE trompelino_main trompelino_display trompelino_run
+  trompelino_session trompelino_platform)
 add_dependencies(trompelino-web web_data)
 target_link_options(trompelino-web PRIVATE
   -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH

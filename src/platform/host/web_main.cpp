@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "main/program.h"
+#include "platform/host/launch.h"
 #include "platform/host/web_host.h"
 #include "platform/host/web_records.h"
 #include "platform/pc/pc.h"
@@ -12,22 +13,17 @@
 EM_JS(void, PageEnded, (int code), { Module.ended(code); });
 
 int main() {
-  pc::Boot();
   // The player's folder over the game's: records.dat is written into the first.
-  pc::SetCurrentDirectory({host::kPlayerFolder, host::kGameFolder});
+  host::StartMachine({.folders = {host::kPlayerFolder, host::kGameFolder}});
   host::WatchRecords();
   host::WebHost page;
-  pc::AttachHost(&page);
-  int code = 70;
-  try {
-    RunProgram();
-  } catch (const pc::ProgramEnd& end) {
-    code = end.code;
-  } catch (const pc::Fault& fault) {
-    std::fprintf(stderr, "trompelino: fault of the program: %s\n", fault.what.c_str());
+  const host::RunEnd end = host::RunOnHost(page, RunProgram);
+  int code = end.code;
+  if (end.how == host::RunEnd::How::Fault) {
+    std::fprintf(stderr, "trompelino: fault of the program: %s\n", end.fault.c_str());
+    code = 70;
   }
   page.ShowLast();
-  pc::AttachHost(nullptr);
   PageEnded(code);
   return code;
 }

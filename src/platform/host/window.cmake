@@ -12,5 +12,6 @@ target_link_libraries(trompelino_window PUBLIC trompelino_display trompelino_ses
   PkgConfig::SDL2 PRIVATE X11::X11)
 
 add_executable(trompelino ${CMAKE_CURRENT_LIST_DIR}/window_main.cpp)
-target_link_libraries(trompelino PRIVATE trompelino_window trompelino_main trompelino_launch)
+target_link_libraries(trompelino PRIVATE trompelino_window trompelino_main trompelino_launch
+  trompelino_run)
 set_target_properties(trompelino PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

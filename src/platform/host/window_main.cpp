@@ -12,11 +12,10 @@
 #include "main/program.h"
 #include "platform/host/command_line.h"
 #include "platform/host/data_folders.h"
-#include "platform/host/input.h"
+#include "platform/host/launch.h"
 #include "platform/host/session.h"
 #include "platform/host/session_data.h"
 #include "platform/host/session_recorder.h"
-#include "platform/host/trace_file.h"
 #include "platform/host/window_host.h"
 #include "platform/pc/pc.h"
 
@@ -102,9 +101,8 @@ int Play(const Settings& settings) {
     window.replay = &session;
   }
 
-  pc::Boot(replayFolder ? session.header.heapLimit : pc::kDefaultHeapLimit);
-  if (replayFolder && !session.header.mouseDriver) pc::PlugMouse(false);
-  pc::SetCurrentDirectory(data.folders);
+  host::StartMachine({replayFolder ? session.header.heapLimit : pc::kDefaultHeapLimit,
+                      !replayFolder || session.header.mouseDriver, data.folders});
   host::WindowHost host(std::move(window));
   // Once the window shows its first frame: the data's digests take longer than opening it.
   if (settings.replay.empty() && !settings.record.empty()) {
@@ -121,30 +119,15 @@ int Play(const Settings& settings) {
       std::fprintf(stderr, "trompelino: the session is not kept: %s\n", error.what());
     }
   }
-  pc::AttachHost(&host);
-  host::RecordInto(recorder.get());
-  if (trace.is_open()) host::TraceTo(&trace);
-  int code = 0;
-  try {
-    RunProgram();
-  } catch (const pc::ProgramEnd& end) {
-    code = end.code;
-  } catch (const pc::Fault&) {
-    if (recorder) recorder->Finish(host::NextStamp(), host::EndReason::Fault);
-    throw;
-  }
-  host::TraceTo(nullptr);
-  pc::AttachHost(nullptr);
-  host::RecordInto(nullptr);
-  if (recorder) {
-    if (host.Ended()) {
-      recorder->Finish(host::CurrentStamp(), host::EndReason::Closed);
-    } else {
-      recorder->Finish(host::NextStamp(), host::EndReason::Exit, code);
-    }
+  const host::RunEnd end =
+      host::RunOnHost(host, RunProgram, recorder.get(), trace.is_open() ? &trace : nullptr,
+                      [&host] { return host.Ended(); });
+  if (end.how == host::RunEnd::How::Fault) {
+    std::fprintf(stderr, "trompelino: fault of the program: %s\n", end.fault.c_str());
+    return host::kExitFailed;
   }
   host.KeepTextScreen();
-  return code;
+  return end.code;
 }
 
 }  // namespace
@@ -179,7 +162,5 @@ int main(int argc, char** argv) {
   } catch (...) {
     std::fputs("trompelino: an unexpected failure\n", stderr);
   }
-  host::TraceTo(nullptr);
-  pc::AttachHost(nullptr);
-  return 70;
+  return host::kExitFailed;
 }
