@@ -127,29 +127,41 @@ var Module = (() => {
   });
 
   // The click that resumes, its release with it, never reaches the game; nor does a move while
-  // the game stands still.
+  // the game stands still. The driver's pointer follows the mouse off the picture too, held at
+  // the picture's edge as the driver holds it at its range, so a fast move past a side puts the
+  // paddle at the wall; nothing is captured. Only buttons pressed on the picture are the game's.
   let resumingClick = false;
-  function pointer(event) {
+  let held = 0;
+  function pointer(event, place = false) {
     if (!ready || ended || isPaused()) return;
     const box = canvas.getBoundingClientRect();
     const x = Math.floor(((event.clientX - box.left) * 320) / box.width);
     const y = Math.floor(((event.clientY - box.top) * 200) / box.height);
-    Module._web_mouse(x, y, event.buttons & 3);
+    Module._web_mouse(x, y, held, place ? 1 : 0);
   }
-  canvas.addEventListener('pointermove', pointer);
+  window.addEventListener('pointermove', (event) => {
+    held = (event.target === canvas ? event.buttons : held & event.buttons) & 3;
+    pointer(event);
+  });
+  // Out of the page at speed: the last place is where the pointer left it.
+  document.addEventListener('pointerout', (event) => {
+    if (event.relatedTarget === null) pointer(event);
+  });
   canvas.addEventListener('pointerdown', (event) => {
     if (isPaused()) {
       resume();
       resumingClick = true;
       return;
     }
+    held = event.buttons & 3;
     pointer(event);
   });
-  canvas.addEventListener('pointerup', (event) => {
+  window.addEventListener('pointerup', (event) => {
     if (resumingClick) {
       resumingClick = false;
       return;
     }
+    held &= event.buttons;
     pointer(event);
   });
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());

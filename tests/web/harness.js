@@ -67,7 +67,25 @@ function chromiumPath() {
   throw new Error('chromium is not on PATH (tools/setup installs it)');
 }
 
-async function launch() {
+// Debian's Firefox ESR, headless, with a fresh profile, driven through WebDriver BiDi.
+async function launchFirefox() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-firefox-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+    headless: true,
+    userDataDir: profile,
+    defaultViewport: { width: 960, height: 720 },
+  });
+  const close = async () => {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { browser, close };
+}
+
+async function launch(kind = 'chromium') {
+  if (kind === 'firefox') return launchFirefox();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-chromium-'));
   const args = [
     '--headless',
@@ -131,12 +149,12 @@ function scriptOf(delivered) {
 
 // Runs the runner on a fresh copy of the page's data (records.dat replaced when given) and
 // returns its standard output and the folder it ran in.
-function runRunner(lines, records) {
+function runRunner(lines, records, options = []) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-web-'));
   fs.cpSync(dataDir, work, { recursive: true });
   if (records) fs.writeFileSync(path.join(work, 'records.dat'), records);
   fs.writeFileSync(path.join(work, 'run.script'), lines.join('\n') + '\n');
-  const out = execFileSync(runner, ['--time-limit', '900000', 'run.script'], {
+  const out = execFileSync(runner, ['--time-limit', '900000', ...options, 'run.script'], {
     cwd: work,
     encoding: 'utf8',
   });
@@ -179,7 +197,100 @@ async function click(page, x, y) {
   await page.mouse.click(box.left + ((x + 0.5) * box.width) / 320, box.top + ((y + 0.5) * box.height) / 200);
 }
 
+// The canvas, kept in the page, and the machine times it is right for; then the runner's shot
+// at the first whole millisecond of those times, with the same input; they must be the same.
+async function sameAsRunner(page, what, records) {
+  // A picture drawn at the very end of an idle point leaves no whole millisecond to compare at:
+  // the next one will.
+  let captured;
+  let atMs;
+  for (let tries = 0; ; tries++) {
+    captured = await page.evaluate(() => {
+      const canvas = document.getElementById('display');
+      const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+      window.captured = pixels;
+      return { width: pixels.width, height: pixels.height, ...window.trompelino };
+    });
+    const [fromUs, untilUs] = captured.shownUs;
+    atMs = Math.ceil(fromUs / 1000);
+    if (atMs * 1000 < untilUs || captured.exitCode !== null) break;
+    assert.ok(tries < 50, `${what}: a whole ms to compare at`);
+    await sleep(20);
+  }
+  const { lines, now } = scriptOf(captured.delivered);
+  assert.ok(now <= atMs * 1000, `${what}: the shot comes after the input`);
+  const tail = captured.exitCode !== null ? ['until exit within 600000'] : [`wait ${atMs - now / 1000}`];
+  const { work } = runRunner([...lines, ...tail, 'shot shot.png'], records);
+  const png = fs.readFileSync(path.join(work, 'shot.png')).toString('base64');
+  const result = await page.evaluate(async (data) => {
+    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }), {
+      colorSpaceConversion: 'none',
+      premultiplyAlpha: 'none',
+    });
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const shot = context.getImageData(0, 0, bitmap.width, bitmap.height);
+    const mine = window.captured;
+    if (shot.width !== mine.width || shot.height !== mine.height) {
+      return { size: `${mine.width}x${mine.height} against ${shot.width}x${shot.height}` };
+    }
+    let differ = 0;
+    let first = -1;
+    for (let i = 0; i < shot.data.length; i += 4) {
+      if (shot.data[i] !== mine.data[i] || shot.data[i + 1] !== mine.data[i + 1] ||
+          shot.data[i + 2] !== mine.data[i + 2]) {
+        if (first < 0) first = i / 4;
+        differ++;
+      }
+    }
+    return { differ, first, width: shot.width };
+  }, png);
+  if (result.size || result.differ !== 0) {
+    const keep = path.join(os.tmpdir(), `trompelino-web-${what.replace(/\W+/g, '-')}.png`);
+    fs.copyFileSync(path.join(work, 'shot.png'), keep);
+    await page.screenshot({ path: keep.replace(/\.png$/, '-page.png') });
+    assert.fail(`${what}: the canvas differs from the runner's shot (kept as ${keep}): ` +
+      (result.size || `${result.differ} pixels, the first at ${result.first % result.width},` +
+        `${Math.floor(result.first / result.width)}`));
+  }
+  return work;
+}
+
+// One step: real input, then the screen it leads to, compared with the runner's.
+async function step(page, what, input, events, condition, settleMs, records) {
+  const before = (await run(page)).delivered.length;
+  await input();
+  await untilDelivered(page, before + events);
+  const at = whenHolds((await run(page)).delivered, condition, records);
+  await untilMachineMs(page, at + settleMs);
+  return sameAsRunner(page, what, records);
+}
+
+// The table waits a second of machine time after the file is closed, then flushes the keyboard:
+// a key meant to leave it must come after that, however far the page's clock lags behind.
+async function pastTheFlush(page) {
+  await untilMachineMs(page, (await run(page)).shownUs[0] / 1000 + 1100);
+}
+
+async function throughIntoMenu(page, records) {
+  await page.waitForFunction(() => window.trompelino.frames > 0, { timeout: 10000 });
+  const notice = whenHolds([], 'text "Pulsa una tecla para empezar"', records);
+  await untilMachineMs(page, notice);
+  fs.rmSync(await sameAsRunner(page, 'the notice', records), { recursive: true });
+  const keyboard = page.keyboard;
+  for (const [what, key, condition] of [
+    ['the logo', ' ', 'dac logotipo.pal within 5000'],
+    ['the title', ' ', 'dac presenta.pal within 10000'],
+    ['the menu', 'x', 'dac menus.pal within 10000'],
+  ]) {
+    const work = await step(page, what, () => keyboard.press(key), 1, condition, 300, records);
+    fs.rmSync(work, { recursive: true });
+  }
+}
+
 module.exports = {
   webDir, dataDir, serve, launch, watchErrors, scriptOf, runRunner, whenHolds, run,
-  untilMachineMs, untilDelivered, click, sleep,
+  untilMachineMs, untilDelivered, click, sleep, sameAsRunner, step, pastTheFlush, throughIntoMenu,
 };

@@ -23,6 +23,7 @@ namespace {
 struct PageInput {
   enum Kind { Key, Pointer } kind;
   int a, b, buttons;  // a key's character and scan code; the pointer's screen pixel and buttons
+  bool place;         // the pointer goes to its pixel even when the page gave that pixel last
 };
 
 std::vector<PageInput> pending;
@@ -30,8 +31,10 @@ std::vector<PageInput> pending;
 char codeBuffer[32];
 char typedBuffer[8];
 bool paused = false;
-// The pointer as the page last placed it (a raw driver position) and its buttons.
+// The pointer as the page last placed it (a raw driver position), where the driver then had it
+// (clamped to its ranges), and the buttons.
 int pointerRawX = -1, pointerY = -1;
+int driverRawX = -1, driverY = -1;
 uint16_t buttons = 0;
 
 // The keys that type no character, by KeyboardEvent.code, and the BIOS key they are.
@@ -99,11 +102,19 @@ void DeliverPageInput() {
       PageDelivered(0, in.a, in.b, clock);
       continue;
     }
-    if (2 * in.a != pointerRawX || in.b != pointerY) {
+    // A tap names its pixel: a place the page gave before is a move again when the driver has
+    // since put its pointer elsewhere (a reset centres it). A mouse that did not move stays
+    // where the driver put the pointer, as under DOS.
+    const pc::DisplayView driver = pc::Display();
+    const bool driverMoved = driver.pointerRawX != driverRawX || driver.pointerY != driverY;
+    if (2 * in.a != pointerRawX || in.b != pointerY || (in.place && driverMoved)) {
       pointerRawX = 2 * in.a;
       pointerY = in.b;
       MouseMove(pointerRawX, pointerY);
       PageDelivered(1, in.a, in.b, clock);
+      const pc::DisplayView placed = pc::Display();
+      driverRawX = placed.pointerRawX;
+      driverY = placed.pointerY;
     }
     if (in.buttons != buttons) {
       buttons = static_cast<uint16_t>(in.buttons);
@@ -141,17 +152,18 @@ EMSCRIPTEN_KEEPALIVE void web_key(int alt) {
   host::codeBuffer[sizeof host::codeBuffer - 1] = '\0';
   host::typedBuffer[sizeof host::typedBuffer - 1] = '\0';
   if (pc::Keystroke k; host::KeystrokeOf(host::codeBuffer, host::typedBuffer, alt != 0, k)) {
-    host::pending.push_back({host::PageInput::Key, k.character, k.scan, 0});
+    host::pending.push_back({host::PageInput::Key, k.character, k.scan, 0, false});
     WakeUp();
   }
 }
 
 // The pointer is over screen pixel (x, y) of the picture with these buttons (bit 0 left, bit 1
-// right, as the driver has them).
-EMSCRIPTEN_KEEPALIVE void web_mouse(int x, int y, int buttonBits) {
+// right, as the driver has them); off the picture, at its nearest pixel. place: a tap, which
+// goes to its pixel wherever the driver has put the pointer since.
+EMSCRIPTEN_KEEPALIVE void web_mouse(int x, int y, int buttonBits, int place) {
   host::pending.push_back({host::PageInput::Pointer, std::clamp(x, 0, pc::kScreenWidth - 1),
                            std::clamp(y, 0, pc::kScreenHeight - 1),
-                           buttonBits & (pc::kLeftButton | pc::kRightButton)});
+                           buttonBits & (pc::kLeftButton | pc::kRightButton), place != 0});
   WakeUp();
 }
 
