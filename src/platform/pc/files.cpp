@@ -94,9 +94,15 @@ uint16_t Fill(OpenFile& file, FileCache::Found& found, bool forWriting) {
   if (!contents) return kAccessDenied;
   // The read-only attribute: a file nobody may write is denied to a write open, root or not.
   if (forWriting && !FileCache::Writable(found, *contents)) return kAccessDenied;
-  if (!contents->whole) {
-    file.descriptor = Descriptor(::open(found.path.c_str(), O_RDONLY | O_CLOEXEC));
+  // A write open holds the file open for writing, so that whatever denies the write denies it
+  // here, as under DOS, and never at a write after the game was played: where no new version can
+  // be made beside the file, it is written over through this descriptor.
+  if (forWriting || !contents->whole) {
+    file.descriptor = Descriptor(
+        ::open(found.path.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW));
     if (file.descriptor.Get() < 0) return kAccessDenied;
+  }
+  if (!contents->whole) {
     // A DOS file size has 32 bits.
     file.size = static_cast<uint32_t>(std::min<off_t>(found.identity.size, UINT32_MAX));
   } else {
@@ -148,14 +154,16 @@ uint16_t FileRead(int handle, void* buffer, uint32_t count, uint32_t& got) {
   if (f->position >= f->size) return 0;
   const uint32_t want = std::min(count, f->size - f->position);
   auto* out = static_cast<uint8_t*>(buffer);
-  const int fd = f->written.Started() ? f->written.Descriptor() : f->descriptor.Get();
-  if (fd < 0) {
-    // Held whole, and this handle's size is the bytes' own.
+  if (f->written.Started()) {
+    got = static_cast<uint32_t>(f->written.Read(f->position, out, want));
+  } else if (f->contents->whole) {
+    // This handle's size is the bytes' own.
     got = want;
     std::copy_n(f->contents->bytes.data() + f->position, got, out);
   } else {
     while (got < want) {
-      const ssize_t n = ::pread(fd, out + got, want - got, off_t{f->position} + got);
+      const ssize_t n =
+          ::pread(f->descriptor.Get(), out + got, want - got, off_t{f->position} + got);
       if (n <= 0) break;
       got += static_cast<uint32_t>(n);
     }
@@ -172,19 +180,14 @@ uint16_t FileWrite(int handle, const void* buffer, uint32_t count, uint32_t& put
   if (!f->written.Started()) {
     struct stat st {};
     const mode_t mode = ::stat(f->path.c_str(), &st) == 0 ? st.st_mode : 0644;
-    const int error = f->written.Begin(f->path, *f->contents, f->path, mode);
-    // A full disk: the write comes up short, as under DOS.
-    if (error == ENOSPC || error == EDQUOT) f->writeFailed = true;
-    if (error != 0) return f->writeFailed ? 0 : kAccessDenied;
+    // The open found the file writable, so a new version that cannot be had at all is a disk
+    // that takes nothing: the write comes up short, as under DOS.
+    if (f->written.Begin(f->path, *f->contents, f->path, mode, f->descriptor.Get()) != 0) {
+      f->writeFailed = true;
+    }
   }
   if (f->writeFailed) return 0;
-  const auto* in = static_cast<const uint8_t*>(buffer);
-  while (put < count) {
-    const ssize_t n =
-        ::pwrite(f->written.Descriptor(), in + put, count - put, off_t{f->position} + put);
-    if (n <= 0) break;
-    put += static_cast<uint32_t>(n);
-  }
+  put = static_cast<uint32_t>(f->written.Write(f->position, buffer, count));
   if (put < count) f->writeFailed = true;
   f->position += put;
   f->size = std::max(f->size, f->position);

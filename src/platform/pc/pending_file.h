@@ -1,11 +1,19 @@
 // A new version of a file, written beside it under a hidden temporary name and put in its place
 // whole or not at all: flushed to disk and renamed over the file. A kill or a power cut at any
 // moment leaves the file as it was or as it became, never a part of each.
+//
+// Where no new file can be made beside it (a folder that takes no new file, a full disk), but
+// the file itself can be written, the new version is held in memory instead and written over
+// the file in one go when it is committed: the file is written wherever DOS could write it, and
+// a kill before the commit still leaves it as it was.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/pc/file_cache.h"
 
@@ -23,21 +31,37 @@ class PendingFile {
 
   // Called by the file service at a handle's first write and by the copy into the first folder:
   // the new version of the file at path starts as a copy of bytes, or of the file at readFrom
-  // when they do not hold it whole, with the permissions mode. 0, or the errno.
+  // when they do not hold it whole, with the permissions mode. inPlace, when not -1, is a
+  // descriptor of the file itself open for writing, the way to write it when no new version can
+  // be made beside it. 0, or the errno.
   int Begin(const std::string& path, const FileContents& bytes, const std::string& readFrom,
-            mode_t mode);
+            mode_t mode, int inPlace = -1);
   bool Started() const { return fd_ >= 0; }
-  // The new version, read and written with pread and pwrite.
-  int Descriptor() const { return fd_; }
+  // Whether the new version is held to be written over the file (for tests).
+  bool InPlace() const { return inPlace_; }
+  // count bytes of the new version at `at`, the file's own where this version wrote none
+  // (zeros past the end); what was read.
+  size_t Read(uint64_t at, void* out, size_t count) const;
+  // count bytes written into the new version at `at`; what was put, short on a full disk.
+  size_t Write(uint64_t at, const void* in, size_t count);
   // The new version in the file's place, flushed to disk with its folder. False when it cannot
-  // be: the file is then as it was, and the new version is gone.
+  // be: the file is then as it was (written over in place: as far as the disk took it), and the
+  // new version is gone.
   bool Commit();
   // The new version removed; the file as it was.
   void Discard();
 
  private:
+  bool Hold(uint64_t at, const uint8_t* in, size_t count);
+  bool WriteHeld();
+
   std::string path_, temporary_;
   int fd_ = -1;
+  bool inPlace_ = false;
+  // In place: what the file is to hold from heldAt_ on, and how far the file reaches on disk.
+  std::vector<uint8_t> held_;
+  uint64_t heldAt_ = 0;
+  uint64_t onDisk_ = 0;
 };
 
 }  // namespace pc

@@ -377,6 +377,40 @@ TEST_F(PcTest, AShortWriteLeavesTheFileAsItWas) {
   EXPECT_EQ(Names("."), (std::set<std::string>{"records.dat"}));
 }
 
+// Where no new version can be made beside the file (a folder that takes no new file, a full
+// disk), the file is written over through its own descriptor, and only at the commit: until then
+// it is as it was, and the new version reads as written, the file's own bytes in the gaps and
+// zeros past its end.
+TEST_F(PcTest, WithNoRoomBesideItTheFileIsWrittenOverAtTheCommit) {
+  WriteFile("records.dat", "abcdefghij");
+  const pc::Descriptor fd(::open("records.dat", O_RDWR | O_CLOEXEC));
+  pc::FileContents bytes;
+  bytes.bytes = ReadFile("records.dat");
+  pc::PendingFile version;
+  ASSERT_EQ(version.Begin("gone/records.dat", bytes, "gone/records.dat", 0644, fd.Get()), 0);
+  EXPECT_TRUE(version.InPlace());
+  EXPECT_EQ(version.Write(2, "XY", 2), 2u);
+  EXPECT_EQ(version.Write(7, "Z", 1), 1u);
+  EXPECT_EQ(version.Write(12, "END", 3), 3u);
+  std::string read(15, '?');
+  EXPECT_EQ(version.Read(0, read.data(), read.size()), 15u);
+  EXPECT_EQ(read, std::string("abXYefgZij\0\0END", 15));
+  EXPECT_EQ(ReadAll("records.dat"), "abcdefghij");
+  version.Discard();
+  EXPECT_EQ(ReadAll("records.dat"), "abcdefghij");
+
+  ASSERT_EQ(version.Begin("gone/records.dat", bytes, "gone/records.dat", 0644, fd.Get()), 0);
+  EXPECT_EQ(version.Write(12, "END", 3), 3u);
+  EXPECT_EQ(version.Write(0, "Q", 1), 1u);
+  EXPECT_TRUE(version.Commit());
+  EXPECT_EQ(ReadFile("records.dat"), (std::vector<uint8_t>{'Q', 'b', 'c', 'd', 'e', 'f', 'g', 'h',
+                                                           'i', 'j', 0, 0, 'E', 'N', 'D'}));
+  EXPECT_EQ(Names("."), (std::set<std::string>{"records.dat"}));
+  // With neither a new version nor the file's descriptor, nothing can be written.
+  EXPECT_NE(version.Begin("gone/records.dat", bytes, "gone/records.dat", 0644), 0);
+  EXPECT_FALSE(version.Started());
+}
+
 // A link may be read through, never written through.
 TEST_F(PcTest, ALinkIsDeniedToAWriteOpen) {
   std::filesystem::create_directories("data");
