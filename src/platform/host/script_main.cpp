@@ -18,6 +18,7 @@
 #include "platform/host/script_runner.h"
 #include "platform/host/session.h"
 #include "platform/host/session_data.h"
+#include "platform/host/verdict.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ struct ReplayOptions {
   std::string records;
   bool force = false;
   bool machineGiven = false;  // --heap or --no-mouse, which a replay takes from its session
+  std::string verify;         // the session to verify instead
+  bool timeLimitGiven = false;
 };
 
 // Where the data is: `--data DIR`, `--installed`, or neither (the current directory).
@@ -77,6 +80,7 @@ host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay, Data
           {"--time-limit", "MS", "stop after MS milliseconds of machine time (600000)",
            [&](std::string_view value, std::string& problem) {
              if (Number(value, options.timeLimitMs) && options.timeLimitMs <= kLongestTimeLimitMs) {
+               replay.timeLimitGiven = true;
                return true;
              }
              problem = "bad time limit " + std::string(value);
@@ -105,6 +109,9 @@ host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay, Data
            host::Set(replay.force)},
           {"--records", "FILE", "write the records.dat a replay ended with to FILE",
            host::Keep(replay.records)},
+          {"--verify", "SESSION",
+           "replay SESSION and print its verdict as JSON: exit 0 verified, 1 not, 2 damaged",
+           host::Keep(replay.verify)},
       },
       true};
 }
@@ -166,6 +173,23 @@ int Run(int argc, char** argv) {
     }
     options.folders = std::move(data.folders);
   }
+  const std::vector<std::string> replayFolders =
+      options.folders.empty() ? std::vector<std::string>{"."} : options.folders;
+  if (!replay.verify.empty()) {
+    if (!scriptPath.empty() || !replay.session.empty()) {
+      return host::RefuseCommandLine(line, "a verdict replays its session, nothing else",
+                                     std::cerr);
+    }
+    if (replay.machineGiven || replay.force || !replay.records.empty() ||
+        !options.recordFile.empty() || !options.traceFile.empty() || !options.consoleFile.empty() ||
+        !options.videoFile.empty()) {
+      return host::RefuseCommandLine(
+          line, "--verify takes only --data, --installed, --mod and --time-limit", std::cerr);
+    }
+    return host::VerifySession(replay.verify, replayFolders,
+                               replay.timeLimitGiven ? options.timeLimitMs : 0, RunProgram,
+                               std::cout);
+  }
   if (!replay.session.empty()) {
     if (!scriptPath.empty()) {
       return host::RefuseCommandLine(line, "a replay follows its session, not a script", std::cerr);
@@ -177,8 +201,7 @@ int Run(int argc, char** argv) {
     if (!options.recordFile.empty()) {
       return host::RefuseCommandLine(line, "a replay is not recorded again", std::cerr);
     }
-    return Replay(replay, options.folders.empty() ? std::vector<std::string>{"."} : options.folders,
-                  options);
+    return Replay(replay, replayFolders, options);
   }
   if (replay.force || !replay.records.empty()) {
     return host::RefuseCommandLine(line, "--force and --records go with --replay", std::cerr);

@@ -14,6 +14,7 @@
 #include "platform/host/session_player.h"
 #include "platform/host/session_recorder.h"
 #include "platform/host/video.h"
+#include "platform/trace.h"
 
 namespace host {
 namespace {
@@ -302,6 +303,8 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
   ScriptHost host(std::move(script), scriptName, options, out, err, console, trace);
   host.Replay(options.replay);
   host.Film(video.get());
+  // A sink given instead of a trace file: RunOnHost takes it away again at the end.
+  if (!trace.is_open() && options.traceSink != nullptr) SetTraceSink(options.traceSink);
   const RunEnd end = RunOnHost(host, program, recorder.get(), trace.is_open() ? &trace : nullptr);
 
   int status = kScriptDone;

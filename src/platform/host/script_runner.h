@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/script.h"
@@ -18,6 +19,7 @@ struct RunOptions {
   uint32_t heapLimit = pc::kDefaultHeapLimit;
   std::string consoleFile;  // every byte the program writes to standard output, as written
   std::string traceFile;    // the game's trace lines
+  void (*traceSink)(std::string_view line) = nullptr;  // or given each of them, without a file
   uint64_t timeLimitMs = 600000;
   std::string recordFile;                                   // the run recorded as a session
   std::string videoFile;                                    // the display as a moving picture
