@@ -1,6 +1,9 @@
 // The page around the game: it hands the game the keys and the mouse, shows its pictures in the
-// canvas, pauses it, and stores the player's folder in the browser. The game itself is
-// trompelino.js and trompelino.wasm, which load after this script.
+// canvas at the display's refresh, pauses it, and stores the player's folder in the browser. The
+// game itself is trompelino.js and trompelino.wasm, which load after this script.
+//
+// Other scripts of the page (touch, gamepad, scores) reach the game through one object,
+// window.trompelinoPage (below), and never through Module.
 'use strict';
 
 var Module = (() => {
@@ -9,13 +12,16 @@ var Module = (() => {
   const pausedSign = document.getElementById('paused');
   const status = document.getElementById('status');
   const fullScreenButton = document.getElementById('fullscreen');
+  const pauseButton = document.getElementById('pause');
+  const againButton = document.getElementById('again');
+  const notice = document.getElementById('notice');
   const encoder = new TextEncoder();
 
   // What the page shows of the run, for the tests and the benchmark.
   const run = {
     firstFrameMs: null,  // page time of the first picture
     shownUs: [-1, -1],   // the machine times from which and until which the canvas is right
-    frames: 0,
+    frames: 0,           // pictures put into the canvas
     delivered: [],       // [kind (0 key, 1 move, 2 buttons), a, b, machine time in us]
     exitCode: null,
     stored: 0,           // times the player's folder was stored
@@ -24,12 +30,32 @@ var Module = (() => {
 
   let ready = false;
   let ended = false;
-  let pausedByKey = false;
+  let pausedByPlayer = false;
   let pausedAway = false;
   let picture = null;
   let screenshots = 0;
   let storing = false;
   let storeAgain = false;
+  const listeners = { ready: [], ended: [], pause: [], stored: [] };
+
+  function emit(name, ...args) {
+    for (const listener of listeners[name]) listener(...args);
+  }
+
+  // The game hands over each new picture as it is made; the newest is put into the canvas at the
+  // display's next refresh, so that every refresh shows the newest game frame and nothing is drawn
+  // when nothing changed.
+  let pending = null;  // { fromUs, untilUs } of the picture waiting in `picture`
+  function present() {
+    context.putImageData(picture, 0, 0);
+    run.shownUs = [pending.fromUs, pending.untilUs];
+    run.frames++;
+    pending = null;
+    if (run.firstFrameMs === null) {
+      run.firstFrameMs = performance.now();
+      status.hidden = true;
+    }
+  }
 
   function show(rgba, width, height, fromUs, untilUs) {
     if (canvas.width !== width || canvas.height !== height || picture === null) {
@@ -38,35 +64,85 @@ var Module = (() => {
       picture = context.createImageData(width, height);
     }
     picture.data.set(rgba);
-    context.putImageData(picture, 0, 0);
-    if (run.firstFrameMs === null) {
-      run.firstFrameMs = performance.now();
-      status.hidden = true;
+    if (pending === null) requestAnimationFrame(present);
+    pending = { fromUs, untilUs };
+  }
+
+  function stillRight(fromUs, untilUs) {
+    if (pending !== null) {
+      pending.untilUs = untilUs;
+    } else {
+      run.shownUs = [fromUs, untilUs];
     }
-    run.shownUs = [fromUs, untilUs];
-    run.frames++;
   }
 
   function setPaused() {
-    const paused = !ended && (pausedByKey || pausedAway);
+    const paused = !ended && (pausedByPlayer || pausedAway);
     pausedSign.hidden = !paused;
+    pauseButton.classList.toggle('on', paused);
+    pauseButton.title = paused ? 'Seguir' : 'Pausa';
+    pauseButton.setAttribute('aria-label', pauseButton.title);
     if (ready) Module._web_pause(paused ? 1 : 0);
-  }
-
-  function resume() {
-    pausedByKey = false;
-    pausedAway = false;
-    setPaused();
+    emit('pause', paused);
   }
 
   function isPaused() {
-    return pausedByKey || pausedAway;
+    return pausedByPlayer || pausedAway;
+  }
+
+  function pause() {
+    pausedByPlayer = true;
+    setPaused();
+  }
+
+  function resume() {
+    pausedByPlayer = false;
+    pausedAway = false;
+    setPaused();
   }
 
   function put(pointer, size, text) {
     const bytes = encoder.encode(text).subarray(0, size - 1);
     Module.HEAPU8.set(bytes, pointer);
     Module.HEAPU8[pointer + bytes.length] = 0;
+  }
+
+  // A key for the game, by its KeyboardEvent.code and the character it types ('' for none).
+  function key(code, typed, alt = false) {
+    if (!ready || ended) return;
+    if (isPaused()) {
+      resume();
+      return;
+    }
+    put(Module._web_code_buffer(), 32, code);
+    put(Module._web_typed_buffer(), 8, [...typed].length === 1 ? typed : '');
+    Module._web_key(alt ? 1 : 0);
+  }
+
+  // The pointer on the game's screen, in its pixels (0 to 319, 0 to 199; beyond them the driver
+  // holds it at its range), and the buttons held (1 left, 2 right); nothing while the game stands
+  // still. place: put there even where the driver has since moved the pointer (a tap).
+  function pointer(x, y, buttons, place = false) {
+    if (!ready || ended || isPaused()) return;
+    Module._web_mouse(x, y, buttons & 3, place ? 1 : 0);
+  }
+
+  // The screen pixel under a place of the page (as in a pointer event's clientX and clientY).
+  function screenPixel(clientX, clientY) {
+    const box = canvas.getBoundingClientRect();
+    return {
+      x: Math.floor(((clientX - box.left) * 320) / box.width),
+      y: Math.floor(((clientY - box.top) * 200) / box.height),
+    };
+  }
+
+  // A line of the page's own, over the picture, for a few seconds.
+  let noticeTimer = null;
+  function say(text, ms = 4000) {
+    notice.textContent = text;
+    notice.hidden = false;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => { notice.hidden = true; }, ms);
   }
 
   // The browser keeps its own keys for closing, reloading and leaving the page.
@@ -79,33 +155,54 @@ var Module = (() => {
 
   function screenshot() {
     canvas.toBlob((blob) => {
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(blob);
-      link.download = `trompelino-${String(++screenshots).padStart(3, '0')}.png`;
-      link.click();
-      setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+      download(blob, `trompelino-${String(++screenshots).padStart(3, '0')}.png`);
     }, 'image/png');
   }
 
-  function toggleFullScreen() {
+  function download(blob, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  }
+
+  // In full screen ESC is the game's where the browser lets a page have it (the Keyboard Lock
+  // API: ESC held leaves full screen); where it does not, the page says so.
+  async function toggleFullScreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
-    } else {
-      document.documentElement.requestFullscreen().catch(() => {});
+      return;
     }
+    try {
+      await document.documentElement.requestFullscreen();
+    } catch {
+      return;
+    }
+    if (navigator.keyboard && navigator.keyboard.lock) {
+      try {
+        await navigator.keyboard.lock(['Escape']);
+        say('Mantén pulsada ESC para salir de la pantalla completa.');
+        return;
+      } catch {
+        // Said below.
+      }
+    }
+    say('En pantalla completa, este navegador se queda ESC: sale de ella. Pulsa ESC otra vez para el juego.', 6000);
   }
+  document.addEventListener('fullscreenchange', () => {
+    if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) {
+      navigator.keyboard.unlock();
+    }
+  });
 
   window.addEventListener('keydown', (event) => {
     if (ended || belongsToBrowser(event)) return;
     event.preventDefault();
     if (!ready) return;
     if (event.code === 'Pause') {
-      if (isPaused()) {
-        resume();
-      } else {
-        pausedByKey = true;
-        setPaused();
-      }
+      if (isPaused()) resume();
+      else pause();
       return;
     }
     if (event.ctrlKey && event.code === 'F5') {
@@ -117,13 +214,7 @@ var Module = (() => {
       if (!event.repeat) toggleFullScreen();
       return;
     }
-    if (isPaused()) {
-      resume();
-      return;
-    }
-    put(Module._web_code_buffer(), 32, event.code);
-    put(Module._web_typed_buffer(), 8, [...event.key].length === 1 ? event.key : '');
-    Module._web_key(alt ? 1 : 0);
+    key(event.code, event.key, alt);
   });
 
   // The click that resumes, its release with it, never reaches the game; nor does a move while
@@ -132,20 +223,17 @@ var Module = (() => {
   // paddle at the wall; nothing is captured. Only buttons pressed on the picture are the game's.
   let resumingClick = false;
   let held = 0;
-  function pointer(event, place = false) {
-    if (!ready || ended || isPaused()) return;
-    const box = canvas.getBoundingClientRect();
-    const x = Math.floor(((event.clientX - box.left) * 320) / box.width);
-    const y = Math.floor(((event.clientY - box.top) * 200) / box.height);
-    Module._web_mouse(x, y, held, place ? 1 : 0);
+  function pointerEvent(event) {
+    const at = screenPixel(event.clientX, event.clientY);
+    pointer(at.x, at.y, held);
   }
   window.addEventListener('pointermove', (event) => {
     held = (event.target === canvas ? event.buttons : held & event.buttons) & 3;
-    pointer(event);
+    pointerEvent(event);
   });
   // Out of the page at speed: the last place is where the pointer left it.
   document.addEventListener('pointerout', (event) => {
-    if (event.relatedTarget === null) pointer(event);
+    if (event.relatedTarget === null) pointerEvent(event);
   });
   canvas.addEventListener('pointerdown', (event) => {
     if (isPaused()) {
@@ -154,7 +242,7 @@ var Module = (() => {
       return;
     }
     held = event.buttons & 3;
-    pointer(event);
+    pointerEvent(event);
   });
   window.addEventListener('pointerup', (event) => {
     if (resumingClick) {
@@ -162,7 +250,7 @@ var Module = (() => {
       return;
     }
     held &= event.buttons;
-    pointer(event);
+    pointerEvent(event);
   });
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
 
@@ -186,16 +274,82 @@ var Module = (() => {
     if (event.target instanceof HTMLScriptElement) failed();
   }, true);
 
-  fullScreenButton.addEventListener('click', () => {
-    toggleFullScreen();
-    fullScreenButton.blur();
-  });
+  // The buttons take no focus from the game: a key after a click is still the game's.
+  for (const [button, action] of [[fullScreenButton, toggleFullScreen], [pauseButton, () => {
+    if (isPaused()) resume();
+    else pause();
+  }]]) {
+    button.addEventListener('pointerdown', (event) => event.preventDefault());
+    button.addEventListener('click', () => {
+      action();
+      button.blur();
+    });
+  }
+
+  // A new game once the program ended: the page starts again, once the player's folder is stored.
+  function playAgain() {
+    againButton.disabled = true;
+    const restart = () => (storing ? setTimeout(restart, 50) : location.reload());
+    restart();
+  }
+  againButton.addEventListener('click', playAgain);
+
+  // The player's folder in the browser: one IndexedDB database for each copy of the page, named
+  // after the page's path, so that two copies on one host keep tables of their own.
+  const folderName = `trompelino:${new URL('.', location.href).pathname}`;
+
+  function storePlayerFolder() {
+    if (storing) {
+      storeAgain = true;
+      return;
+    }
+    storing = true;
+    Module.FS.syncfs(false, (error) => {
+      if (error) console.warn('Trompelino: no se pudieron guardar los récords', error);
+      else run.stored++;
+      storing = false;
+      if (storeAgain) {
+        storeAgain = false;
+        storePlayerFolder();
+      } else {
+        emit('stored');
+      }
+    });
+  }
+
+  // What the other scripts of the page use.
+  window.trompelinoPage = {
+    canvas,
+    // key(code, typed, alt): a key for the game, by KeyboardEvent.code and the character typed.
+    key,
+    // pointer(x, y, buttons, place): the pointer at a screen pixel of the game, with its buttons.
+    pointer,
+    // screenPixel(clientX, clientY): the game's pixel {x, y} under a place of the page.
+    screenPixel,
+    pause,
+    resume,
+    isPaused,
+    toggleFullScreen,
+    // say(text, ms): a line over the picture for a while.
+    say,
+    // on(name, listener): 'ready', 'ended' (exit code), 'pause' (paused or not), 'stored'.
+    on(name, listener) {
+      listeners[name].push(listener);
+    },
+    // The bytes of a file of the player's folder (records.dat, ...), or null.
+    playerFile(name) {
+      try {
+        return Module.FS.readFile(`/player/${name}`);
+      } catch {
+        return null;
+      }
+    },
+    folderName,
+  };
 
   return {
     show,
-    stillRight(fromUs, untilUs) {
-      run.shownUs = [fromUs, untilUs];
-    },
+    stillRight,
     delivered(kind, a, b, clockUs) {
       run.delivered.push([kind, a, b, clockUs]);
     },
@@ -204,39 +358,34 @@ var Module = (() => {
       run.exitCode = code;
       canvas.style.cursor = 'default';
       setPaused();
+      pauseButton.hidden = true;
+      againButton.hidden = false;
+      againButton.focus();
+      emit('ended', code);
     },
     // The player's folder lives in IndexedDB; it is read before the game starts.
     preRun: [
       () => {
         const FS = Module.FS;
+        const idbfs = FS.filesystems.IDBFS;
+        const getDB = idbfs.getDB;
+        idbfs.getDB = (name, callback) => getDB.call(idbfs, name === '/player' ? folderName : name, callback);
         FS.mkdir('/player');
-        FS.mount(FS.filesystems.IDBFS, {}, '/player');
+        FS.mount(idbfs, {}, '/player');
         Module.addRunDependency('player folder');
         FS.syncfs(true, (error) => {
           if (error) console.warn('Trompelino: no se pudieron leer los récords guardados', error);
           Module.removeRunDependency('player folder');
         });
+        // The browser may otherwise clear a site's storage when it runs short of space.
+        if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
       },
     ],
-    storePlayerFolder() {
-      if (storing) {
-        storeAgain = true;
-        return;
-      }
-      storing = true;
-      Module.FS.syncfs(false, (error) => {
-        if (error) console.warn('Trompelino: no se pudieron guardar los récords', error);
-        else run.stored++;
-        storing = false;
-        if (storeAgain) {
-          storeAgain = false;
-          Module.storePlayerFolder();
-        }
-      });
-    },
+    storePlayerFolder,
     onRuntimeInitialized() {
       ready = true;
       setPaused();
+      emit('ready');
     },
     onAbort: failed,
     print: (text) => console.log(text),

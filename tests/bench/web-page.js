@@ -2,7 +2,9 @@
 // and no game; for the game's CPU, the floor also puts a new 320 x 200 picture into its canvas
 // 70 times a second): the time from loading to the first picture, the CPU the tab's renderer
 // process takes at the notice and in a game (Chromium's own figures), and what crosses the
-// network, compressed. Budgets: the first picture under 1 s; JS and WebAssembly under 500 KB compressed,
+// network, compressed; and the pacing of the pictures in a game, counted at every display
+// refresh: pictures a second, the share of refreshes that bring no new picture, the spread of
+// the intervals between pictures and the share of game frames never shown. Budgets: the first picture under 1 s; JS and WebAssembly under 500 KB compressed,
 // the data under 1 MB.
 //   node tests/bench/web-page.js   (after `make web` and a native build with the runner)
 'use strict';
@@ -21,7 +23,7 @@ const kCpuSeconds = 5;
 const kFloor = `<!doctype html><html><head><meta charset="utf-8"><link rel="icon" href="data:,">
 <link rel="stylesheet" href="page.css"></head><body><main id="screen">
 <canvas id="display" width="640" height="400"></canvas></main>
-<script>window.trompelino = { firstFrameMs: null };
+<script>window.trompelino = { firstFrameMs: null, frames: 0 };
 requestAnimationFrame(() => { window.trompelino.firstFrameMs = performance.now(); });
 if (location.search === '?play') {
   const canvas = document.getElementById('display');
@@ -33,6 +35,7 @@ if (location.search === '?play') {
   setInterval(() => {
     picture.data.fill(frame++ & 255);
     context.putImageData(picture, 0, 0);
+    window.trompelino.frames++;
   }, 1000 / 70);
 }</script>
 </body></html>`;
@@ -55,6 +58,56 @@ async function cpuShare(browserSession) {
   let most = 0;
   for (const [id, cpu] of after) most = Math.max(most, cpu - (before.get(id) ?? 0));
   return (100 * most) / seconds;
+}
+
+// Counted at every display refresh for kPacingSeconds: the refreshes that brought a new picture,
+// their intervals, and how many pictures (the game's: game frames of machine time) were made
+// and never shown.
+const kPacingSeconds = 5;
+async function pacing(page) {
+  const r = await page.evaluate((ms) => new Promise((resolve) => {
+    const t = window.trompelino;
+    const frameUs = 14286;
+    let refreshes = 0;
+    let lastFrames = t.frames;
+    let lastUs = t.shownUs ? t.shownUs[0] : 0;
+    let lastMs = null;
+    let shown = 0;
+    let made = 0;
+    const intervals = [];
+    const start = performance.now();
+    function tick(now) {
+      refreshes++;
+      if (t.frames !== lastFrames) {
+        // The game: game frames of machine time since the last picture shown; the floor: its pictures.
+        made += t.shownUs ? Math.max(1, Math.round((t.shownUs[0] - lastUs) / frameUs)) : t.frames - lastFrames;
+        shown++;
+        if (lastMs !== null) intervals.push(now - lastMs);
+        lastMs = now;
+        lastFrames = t.frames;
+        if (t.shownUs) lastUs = t.shownUs[0];
+      }
+      if (now - start < ms) requestAnimationFrame(tick);
+      else resolve({ refreshes, shown, made, intervals, seconds: (now - start) / 1000 });
+    }
+    requestAnimationFrame(tick);
+  }), kPacingSeconds * 1000);
+  const mean = r.intervals.reduce((a, b) => a + b, 0) / r.intervals.length;
+  const sd = Math.sqrt(r.intervals.reduce((a, b) => a + (b - mean) ** 2, 0) / r.intervals.length);
+  return {
+    perSecond: r.shown / r.seconds,
+    refreshHz: r.refreshes / r.seconds,
+    withoutPicture: (100 * (r.refreshes - r.shown)) / r.refreshes,
+    spreadMs: sd,
+    maxMs: Math.max(...r.intervals),
+    neverShown: (100 * (r.made - r.shown)) / Math.max(1, r.made),
+  };
+}
+
+function pacingLine(label, p) {
+  line(label, `${p.perSecond.toFixed(1)} pictures/s at ${p.refreshHz.toFixed(1)} Hz, ` +
+    `${p.withoutPicture.toFixed(1)} % of refreshes without one, intervals spread ` +
+    `${p.spreadMs.toFixed(2)} ms (longest ${p.maxMs.toFixed(1)}), ${p.neverShown.toFixed(1)} % never shown`);
 }
 
 async function firstFrameMs(page, url) {
@@ -95,6 +148,7 @@ const line = (label, text) => console.log(`${label.padEnd(34)}${text}`);
     const floorCpu = await cpuShare(browserSession);
     await page.goto(`${floor.url}?play`);
     const floorPlayCpu = await cpuShare(browserSession);
+    const floorPacing = await pacing(page);
     await page.goto(game.url);
     await page.waitForFunction(() => window.trompelino.frames > 0);
     await untilMachineMs(page, whenHolds([], 'text "Pulsa una tecla para empezar"'));
@@ -116,12 +170,32 @@ const line = (label, text) => console.log(`${label.padEnd(34)}${text}`);
     await page.keyboard.down('Alt');
     await page.keyboard.press('KeyA');
     await page.keyboard.up('Alt');
+    const start = (await run(page)).shownUs[0] / 1000;
     await sleep(4000);  // the ball is launched by itself
     const playCpu = await cpuShare(browserSession);
+    const gamePacing = await pacing(page);
     line('CPU of the tab at the notice', `page ${noticeCpu.toFixed(1)} %, still floor ` +
       `${floorCpu.toFixed(1)} % of a core (over ${kCpuSeconds} s)`);
     line('CPU of the tab in a game', `page ${playCpu.toFixed(1)} %, floor at 70 Hz ` +
       `${floorPlayCpu.toFixed(1)} % of a core, ratio ${(playCpu / floorPlayCpu).toFixed(2)}`);
+    pacingLine('pacing in a game, page', gamePacing);
+    pacingLine('pacing, floor at 70 Hz', floorPacing);
+    line('pictures a second, page / floor', (gamePacing.perSecond / floorPacing.perSecond).toFixed(2));
+
+    // The name-entry screen: the same picture, waiting for keys. Past the fifth record (300
+    // points) by 50 s of play.
+    await untilMachineMs(page, start + 50000);
+    const before = (await run(page)).delivered.length;
+    await page.keyboard.press('Escape');
+    await untilDelivered(page, before + 1);
+    await untilMachineMs(page, whenHolds((await run(page)).delivered,
+      ['dac black within 2000', 'dac Trompe.pal within 2000']) + 1000);
+    const framesBefore = (await run(page)).frames;
+    const nameCpu = await cpuShare(browserSession);
+    const nameFrames = ((await run(page)).frames - framesBefore) / kCpuSeconds;
+    line('CPU of the tab at the name entry', `page ${nameCpu.toFixed(1)} %, still floor ` +
+      `${floorCpu.toFixed(1)} % of a core, ratio ${(nameCpu / floorCpu).toFixed(2)}; ` +
+      `${nameFrames.toFixed(1)} pictures/s`);
 
     const code = compressed('trompelino.js') + compressed('trompelino.wasm');
     const pageFiles = compressed('index.html') + compressed('page.js') + compressed('page.css');

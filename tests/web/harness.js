@@ -36,7 +36,7 @@ function serve(folder) {
   const root = fs.realpathSync(folder);
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(root, name === '/' ? 'index.html' : name);
+    const file = path.join(root, name.endsWith('/') ? `${name}index.html` : name);
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404);
       response.end();
@@ -177,6 +177,7 @@ async function run(page) {
     delivered: window.trompelino.delivered,
     exitCode: window.trompelino.exitCode,
     stored: window.trompelino.stored,
+    frames: window.trompelino.frames,
   }));
 }
 

@@ -35,13 +35,14 @@ test('the page in headless Chromium plays the same game as the runner', async (t
     await throughIntoMenu(page);
   });
 
-  await t.test('Pause and losing the focus stop machine time; PAUSA shows over the page', async () => {
+  await t.test('Pause, the pause button and losing the focus stop machine time; PAUSA shows', async () => {
     const sign = () => page.$eval('#paused', (e) => !e.hidden);
     const clock = async () => (await run(page)).shownUs[0];
     for (const [how, pause, resume] of [
       ['the Pause key', () => page.keyboard.press('Pause'), () => page.keyboard.press('Pause')],
       ['focus lost', () => page.evaluate(() => window.dispatchEvent(new Event('blur'))),
         () => click(page, 10, 10)],
+      ['the pause button', () => page.click('#pause'), () => page.click('#pause')],
     ]) {
       await pause();
       assert.ok(await sign(), `${how}: PAUSA shown`);
@@ -151,8 +152,50 @@ test('the page in headless Chromium plays the same game as the runner', async (t
     fs.rmSync(await sameAsRunner(page, 'the closing screen', records), { recursive: true });
   });
 
+  await t.test('"Jugar otra vez" under the closing screen starts the game again', async () => {
+    assert.ok(await page.$eval('#again', (b) => !b.hidden && document.activeElement === b),
+      'shown, and Enter presses it');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.trompelino && window.trompelino.frames > 0 &&
+      window.trompelino.exitCode === null, { timeout: 20000 });
+    assert.ok(await page.$eval('#again', (b) => b.hidden));
+    await throughIntoMenu(page, records);
+  });
+
   fs.rmSync(downloads, { recursive: true, force: true });
   assert.deepEqual(errors, [], 'no error in the browser console');
+});
+
+test('two copies of the page on one host keep a player\'s folder each', async (t) => {
+  const host = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-host-'));
+  for (const copy of ['a', 'b']) fs.symlinkSync(path.resolve(webDir), path.join(host, copy));
+  const { server, url } = await serve(host);
+  const { browser, close } = await launch();
+  t.after(async () => {
+    await close();
+    server.close();
+    fs.rmSync(host, { recursive: true, force: true });
+  });
+  const page = (await browser.pages())[0];
+  const started = () => page.waitForFunction(() => window.trompelino && window.trompelino.frames > 0,
+    { timeout: 10000 });
+  const stored = () => page.evaluate(() => {
+    const bytes = window.trompelinoPage.playerFile('records.dat');
+    return bytes && Array.from(bytes);
+  });
+  await page.goto(`${url}a/`);
+  await started();
+  await page.evaluate(() => new Promise((resolve) => {
+    Module.FS.writeFile('/player/records.dat', new Uint8Array([1, 2, 3]));
+    window.trompelinoPage.on('stored', resolve);
+    Module.storePlayerFolder();
+  }));
+  await page.goto(`${url}b/`);
+  await started();
+  assert.equal(await stored(), null, 'the second copy has a folder of its own');
+  await page.goto(`${url}a/`);
+  await started();
+  assert.deepEqual(await stored(), [1, 2, 3], 'the first copy kept its own');
 });
 
 test('a page whose game cannot be loaded says so', async (t) => {

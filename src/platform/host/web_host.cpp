@@ -36,8 +36,6 @@ namespace {
 
 // While machine time catches up without sleeping, the browser still gets its turn this often.
 constexpr double kYieldMs = 20;
-// The page is drawn at most once a refresh.
-constexpr double kDrawMs = pc::kRefreshUs / 1000.0;
 // Paused, the host looks this often (the page's resuming wakes it at once).
 constexpr double kPausedSleepMs = 250;
 // A busy loop under a picture that has stood this long is a program waiting for input: the host
@@ -72,16 +70,20 @@ void WebHost::Draw(bool always, uint64_t until) {
     PageStillRight(static_cast<double>(pc::Clock()), static_cast<double>(until));
     return;
   }
-  if (!always && now < lastDrawMs_ + kDrawMs) return;
-  lastDrawMs_ = now;
-  lastChangeMs_ = now;
   drawnChanges_ = view.changes;
-  const Image image = CaptureDisplay(view, true);
+  Image image = CaptureDisplay(view, true);
+  if (!always && image.rgb == shownRgb_) {
+    // Written again, but the same picture: nothing for the page to draw.
+    PageStillRight(static_cast<double>(pc::Clock()), static_cast<double>(until));
+    return;
+  }
+  lastChangeMs_ = now;
   rgba_.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
   for (size_t i = 0, o = 0; i < image.rgb.size(); i += 3, o += 4) {
     std::copy_n(&image.rgb[i], 3, &rgba_[o]);
     rgba_[o + 3] = 255;
   }
+  shownRgb_ = std::move(image.rgb);
   PageShow(rgba_.data(), image.width, image.height, static_cast<double>(pc::Clock()),
            static_cast<double>(until));
 }

@@ -2,20 +2,34 @@
 
 #include <emscripten.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 EM_JS(void, PageStoreFolder, (), { Module.storePlayerFolder(); });
 
 namespace host {
 namespace {
 
-std::string seen;
+// What a look at records.dat sees: its size and the time of its last write. A look costs one
+// status of the file, however large the file is.
+struct Look {
+  uintmax_t size = 0;
+  std::filesystem::file_time_type written{};
+  bool operator==(const Look&) const = default;
+};
 
-std::string Records() {
-  std::ifstream in(std::string(kPlayerFolder) + "/records.dat", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+Look seen;
+
+Look Records() {
+  const std::filesystem::path path = std::string(kPlayerFolder) + "/records.dat";
+  std::error_code error;
+  Look look;
+  look.size = std::filesystem::file_size(path, error);
+  if (error) return {};
+  look.written = std::filesystem::last_write_time(path, error);
+  return error ? Look{} : look;
 }
 
 }  // namespace
@@ -25,9 +39,9 @@ void WatchRecords() {
 }
 
 void StoreRecordsIfWritten() {
-  std::string now = Records();
+  const Look now = Records();
   if (now == seen) return;
-  seen = std::move(now);
+  seen = now;
   PageStoreFolder();
 }
 

@@ -12,7 +12,7 @@ constexpr const char* kGameFolder = "/trompelino";
 // Called by the page's main before the program starts.
 void WatchRecords();
 // Called by the web host at idle points where it sleeps: when records.dat differs from what
-// was last seen, the page stores the player's folder.
+// was last seen (its size or the time of its last write), the page stores the player's folder.
 void StoreRecordsIfWritten();
 
 }  // namespace host
