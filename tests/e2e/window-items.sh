@@ -3,8 +3,9 @@
 # the Pause key and by losing the focus, frozen with "PAUSA" over it and resumed by the key or a
 # click that never reach the game, the same game frame for frame as one never paused; the
 # pointer seen while the configuration screen hides it around every present; the closing screen
-# kept with "pulsa una tecla" in the title until a key; the window destroyed from outside, and
-# Ctrl+F5 saying where the screenshot went.
+# kept with "pulsa una tecla" in the title until a key; the window destroyed from outside;
+# Ctrl+F5 saying where the screenshot went, on standard error and over the picture for a while;
+# Ctrl+F1 listing the window's keys over the picture, paused, until F12.
 # Usage: window-items.sh GAME DATA-DIR CLOSE-WINDOW
 set -euo pipefail
 
@@ -22,6 +23,14 @@ shown_in() { still_shot && in_palette "$1"; }
 # "PAUSA" in yellow on its plate near the top of the frame.
 paused() { shot && at_least "$(share 'rgb(255,255,85)' 2% north 20%)" 0.001; }
 running() { shot && ! at_least "$(share 'rgb(255,255,85)' 2% north 20%)" 0.001; }
+# A message in yellow near the bottom of the frame.
+message_shown() { shot && at_least "$(share 'rgb(255,255,85)' 2% south 25%)" 0.001; }
+# The list of the window's keys, in the middle.
+help_shown() {
+  shot && convert "$work/shot.png" -gravity center -crop 100%x30%+0+0 +repage "$work/middle.png" &&
+    at_least "$(convert "$work/middle.png" -fuzz 2% -transparent 'rgb(255,255,85)' -alpha extract \
+      -negate -format '%[fx:mean]' info:)" 0.01
+}
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$game_pid/stat"; }
 
 # From the notice to the main menu, each screen waited for before its key.
@@ -52,8 +61,8 @@ game_trace() {
     xdotool mousemove_relative 40 0 sleep 0.2 mousemove_relative -- -40 0
     sleep "$1"
     (($(cpu_ticks) - before <= 5)) || fail "the paused game takes CPU: $(($(cpu_ticks) - before)) ticks"
-    press_key Pause
-    within 5 running || fail "the Pause key does not resume"
+    press_key F12
+    within 5 running || fail "F12 does not resume"
     sleep 3
   else
     sleep 6
@@ -77,6 +86,12 @@ press_key ctrl+F5
 within 5 grep -qF "screenshot saved in $work/data/trompelino-001.png" "$work/stderr" ||
   fail "Ctrl+F5 does not say where the screenshot went"
 [[ -s $work/data/trompelino-001.png ]] || fail "no screenshot in the data folder"
+within 5 message_shown || fail "Ctrl+F5 shows no message over the picture"
+within 10 eval '! message_shown' || fail "the screenshot's message stays"
+press_key ctrl+F1
+within 5 help_shown || fail "Ctrl+F1 lists no keys"
+press_key F12
+within 5 eval '! help_shown' || fail "F12 does not leave the list of keys"
 # Losing the focus pauses; a click once it is back resumes, and the notice still waits.
 within 10 running || fail "the notice is not shown"
 xdotool windowfocus "$(xdotool search --maxdepth 0 --name '' | head -n 1)"

@@ -12,10 +12,12 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/host/cp437.h"
 #include "platform/host/display.h"
 #include "platform/host/input.h"
+#include "platform/host/overlay.h"
 #include "platform/host/pacing.h"
 #include "platform/host/session_player.h"
 #include "platform/host/window_gone.h"
@@ -52,7 +54,35 @@ void AvoidStartingASessionBus() {
 }
 
 constexpr const char* kTitle = "Trompelino";
-constexpr const char* kPauseLabel = "PAUSA";
+
+// How long a message stays over the picture.
+constexpr auto kMessageTime = std::chrono::seconds(4);
+// While paused, a message's end is looked for this often.
+constexpr int kPausedLookMs = 250;
+
+// The window's own texts, in UTF-8: the box of a pause, and the list of the help key.
+const std::vector<std::string> kPauseLines = {
+    "PAUSA",
+    "F12, Pausa o un clic: seguir",
+    "Ctrl+F1: las teclas de la ventana",
+};
+const std::vector<std::string> kHelpLines = {
+    "TECLAS DE LA VENTANA",
+    "",
+    "F12 o Pausa      pausa; otra vez, sigue",
+    "Ctrl+F1          esta lista",
+    "Alt+Intro o F11  pantalla completa",
+    "Ctrl+F5          captura de la pantalla",
+    "",
+    "F12 o un clic: seguir",
+};
+
+Overlay OverlayOf(const std::vector<std::string>& utf8, OverlayPlace place) {
+  Overlay overlay;
+  overlay.place = place;
+  for (const std::string& line : utf8) overlay.lines.push_back(Utf8ToCp437(line));
+  return overlay;
+}
 
 // Drivers that show nothing: taken only when SDL_VIDEODRIVER asks for them.
 bool Invisible(const char* driver) {
@@ -90,8 +120,13 @@ struct WindowHost::Window {
   // Paused, machine time stands still and no input reaches the machine; after a pause for lost
   // focus, a click resumes once the focus is back. The release of that click is kept too.
   bool paused = false;
+  bool helpShown = false;
   bool focusBack = false;
   uint8_t releasesKept = 0;
+  // A message over the picture (a screenshot saved, full screen), until its time is up.
+  std::optional<Overlay> message;
+  Steady::time_point messageUntil;
+  std::vector<Overlay> overlays;
 
   uint64_t RealUs() const {
     const auto elapsed =
@@ -108,11 +143,23 @@ struct WindowHost::Window {
   }
 
   void RedrawIfChanged() {
-    view->Update(pc::Display(), redrawDue, paused ? kPauseLabel : "");
+    if (message && Steady::now() >= messageUntil) message.reset();
+    overlays.clear();
+    if (paused)
+      overlays.push_back(OverlayOf(helpShown ? kHelpLines : kPauseLines,
+                                   helpShown ? OverlayPlace::Middle : OverlayPlace::Top));
+    if (message) overlays.push_back(*message);
+    view->Update(pc::Display(), redrawDue, overlays);
     redrawDue = false;
   }
 
-  void SaveScreenshot() const {
+  void Say(const std::vector<std::string>& utf8) {
+    message = OverlayOf(utf8, OverlayPlace::Bottom);
+    messageUntil = Steady::now() + kMessageTime;
+    RedrawIfChanged();
+  }
+
+  void SaveScreenshot() {
     for (int n = 1;; ++n) {
       char name[32];
       std::snprintf(name, sizeof name, "trompelino-%03d.png", n);
@@ -121,8 +168,10 @@ struct WindowHost::Window {
       if (std::filesystem::exists(path, error) || error) continue;
       if (WritePng(path, CaptureDisplay(pc::Display(), true))) {
         std::fprintf(stderr, "trompelino: screenshot saved in %s\n", path.c_str());
+        Say({"Captura guardada en", path});
       } else {
         std::fprintf(stderr, "trompelino: cannot write %s\n", path.c_str());
+        Say({"No se puede escribir la captura", path});
       }
       return;
     }
@@ -133,13 +182,17 @@ struct WindowHost::Window {
     input->FrameChanging();
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     redrawDue = true;
+    if (!full) Say({"Pantalla completa: Alt+Intro o F11 para salir"});
   }
 
-  void SetPaused(bool on) {
+  void SetPaused(bool on, bool help = false) {
     paused = on;
+    helpShown = on && help;
     focusBack = false;
-    // The mouse is the player's while the game stands still.
+    // The mouse is the player's while the game stands still; when the game goes on, the paddle
+    // is where the player left the mouse.
     SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE);
+    if (!on) input->TakeCursor();
     redrawDue = true;
     RedrawIfChanged();
   }
@@ -166,18 +219,15 @@ struct WindowHost::Window {
       case WindowRequest::FocusLost:
         SetPaused(true);
         break;
+      case WindowRequest::Help:
+        SetPaused(true, true);
+        break;
     }
   }
 
   // An event while paused: only the window's own keys and the ways to resume do anything.
   void WhilePaused(const SDL_Event& event) {
     switch (event.type) {
-      case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_PAUSE) {
-          if (event.key.repeat == 0) SetPaused(false);
-          return;
-        }
-        break;
       case SDL_MOUSEBUTTONDOWN:
         if (focusBack || (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0) {
           releasesKept = static_cast<uint8_t>(releasesKept | SDL_BUTTON(event.button.button));
@@ -190,7 +240,19 @@ struct WindowHost::Window {
       default:
         break;
     }
-    Carry(input->Request(event));
+    switch (const WindowRequest request = input->Request(event); request) {
+      case WindowRequest::Pause:
+        SetPaused(false);
+        break;
+      case WindowRequest::Help:
+        SetPaused(true, !helpShown);
+        break;
+      case WindowRequest::FocusLost:
+        break;
+      default:
+        Carry(request);
+        break;
+    }
   }
 
   // The release of the click that resumed never reaches the game, nor does the cursor's place.
@@ -207,7 +269,10 @@ struct WindowHost::Window {
   void StayPaused() {
     SDL_Event event;
     while (paused && !quit) {
-      if (SDL_WaitEvent(&event) == 0) continue;
+      if (SDL_WaitEventTimeout(&event, kPausedLookMs) == 0) {
+        if (message && Steady::now() >= messageUntil) RedrawIfChanged();
+        continue;
+      }
       if (WindowGone(event)) {
         quit = true;
         return;
@@ -311,6 +376,7 @@ void WindowHost::Idle(uint64_t until) {
     real = clock;
     step = Pace(real, clock, until);
   }
+  if (w.message && Steady::now() >= w.messageUntil) w.redrawDue = true;
   // Ends as the program would end itself: what it wrote is kept whole.
   if (w.quit || WindowGone()) pc::Terminate(kExitClosed);
   if (step.sleepUs == 0) {
@@ -323,8 +389,11 @@ void WindowHost::Idle(uint64_t until) {
   }
   w.lastLookUs = real;
   w.RedrawIfChanged();
-  // To the microsecond: input that arrives meanwhile is taken once, at the next idle point.
-  std::this_thread::sleep_until(w.base + std::chrono::microseconds(real + step.sleepUs - w.baseUs));
+  // To the microsecond: input that arrives meanwhile is taken once, at the next idle point. A
+  // long wait (the intro's seconds) is slept in pieces, each ending at an idle point of its
+  // own, so that the window's keys and closing are seen during it, as a replay sees its events.
+  const uint64_t sleep = std::min(step.sleepUs, kSdlPumpUs);
+  std::this_thread::sleep_until(w.base + std::chrono::microseconds(real + sleep - w.baseUs));
   pc::AdvanceClock(std::min(step.advance, w.RealUs()));
 }
 

@@ -89,6 +89,13 @@ void WindowInput::FollowDriver() {
   SDL_WarpMouseInWindow(window_, x, y);
 }
 
+void WindowInput::TakeCursor() {
+  if (!playerInput_ || SDL_GetMouseFocus() != window_) return;
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  MoveTo(x, y);
+}
+
 void WindowInput::FrameChanging() {
   sizeDueUntil_ = SDL_GetTicks64() + kFrameChangeMs;
 }
@@ -99,7 +106,6 @@ WindowRequest WindowInput::Key(const SDL_KeyboardEvent& key) {
   const bool alt = (mod & KMOD_ALT) != 0 && (mod & KMOD_MODE) == 0;
   const bool ctrl = (mod & KMOD_CTRL) != 0;
   textFromAlt_ = alt;
-  if (code == SDLK_PAUSE) return key.repeat == 0 ? WindowRequest::Pause : WindowRequest::None;
   if (alt && !ctrl && code >= SDLK_a && code <= SDLK_z) {
     Push(0, ScanCodeOfCharacter(static_cast<char>(code)));
     return WindowRequest::None;
@@ -139,11 +145,21 @@ WindowRequest WindowInput::Request(const SDL_Event& event) {
       const SDL_Keycode code = event.key.keysym.sym;
       const uint16_t mod = event.key.keysym.mod;
       const bool alt = (mod & KMOD_ALT) != 0 && (mod & KMOD_MODE) == 0;
-      const bool own = (alt && (code == SDLK_RETURN || code == SDLK_KP_ENTER)) ||
-                       ((mod & KMOD_CTRL) != 0 && code == SDLK_F5);
-      if (!own) return WindowRequest::None;
-      if (event.key.repeat != 0) return WindowRequest::Kept;
-      return code == SDLK_F5 ? WindowRequest::Screenshot : WindowRequest::ToggleFullScreen;
+      const bool ctrl = (mod & KMOD_CTRL) != 0;
+      // F11 and F12 never reached the game (its keyboard stops at F10), and a laptop that lacks
+      // a Pause key has them.
+      WindowRequest request = WindowRequest::None;
+      if ((alt && (code == SDLK_RETURN || code == SDLK_KP_ENTER)) || code == SDLK_F11) {
+        request = WindowRequest::ToggleFullScreen;
+      } else if (ctrl && code == SDLK_F5) {
+        request = WindowRequest::Screenshot;
+      } else if (ctrl && code == SDLK_F1) {
+        request = WindowRequest::Help;
+      } else if (code == SDLK_PAUSE || code == SDLK_F12) {
+        request = WindowRequest::Pause;
+      }
+      if (request == WindowRequest::None) return WindowRequest::None;
+      return event.key.repeat != 0 ? WindowRequest::Kept : request;
     }
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

@@ -16,7 +16,8 @@ enum class WindowRequest {
   RedrawWhole,
   ToggleFullScreen,
   Screenshot,
-  Pause,      // the Pause key
+  Pause,      // the Pause key or F12
+  Help,       // Ctrl+F1: the window's own keys listed
   FocusLost,  // the window no longer takes the keyboard
   Kept,       // one of the window's own keys held down: nothing to do, nothing for the game
 };
@@ -37,6 +38,9 @@ class WindowInput {
   // Called after the events of an idle point: when the driver moved or clamped its pointer
   // (reset, ranges), the system cursor is warped to it.
   void FollowDriver();
+  // Called by the window host when a pause ends: the pointer goes where the system cursor is
+  // now, for it was free to move while the game stood still.
+  void TakeCursor();
   // Called by the window host when it toggles full screen: until the window has its new size,
   // the cursor's movements relative to the old frame are no movements of the pointer, and then
   // the cursor is put back on the pointer.

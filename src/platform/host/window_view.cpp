@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
 #include "platform/host/display.h"
-#include "platform/host/label.h"
 
 namespace host {
 namespace {
@@ -40,6 +40,10 @@ bool RasterisesOnCpu(SDL_Renderer* renderer) {
   }
   return false;
 }
+
+// The overlays' shades, as 8-bit RGB.
+constexpr uint8_t kShadeRgb[][3] = {
+    {0, 0, 0}, {170, 170, 170}, {255, 255, 85}, {255, 255, 85}, {0, 0, 0}};
 
 bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
   return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
@@ -80,19 +84,26 @@ WindowView::WindowView(SDL_Window* window) : window_(window) {
 }
 
 WindowView::~WindowView() {
+  for (Shown& shown : shownOverlays_) {
+    if (shown.texture != nullptr) SDL_DestroyTexture(shown.texture);
+  }
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (format_ != nullptr) SDL_FreeFormat(format_);
 }
 
-void WindowView::Update(const pc::DisplayView& display, bool anew, std::string_view label) {
+void WindowView::Update(const pc::DisplayView& display, bool anew,
+                        const std::vector<Overlay>& overlays) {
   // Machine time passes only at idle points, so a program that hides the pointer around each
   // of its presents has it hidden at every one: on the real screen it flickered but was seen.
   pc::DisplayView machine = display;
   const bool kept = !machine.pointerShown && machine.pointerShownUntil > changes_;
   machine.pointerShown = machine.pointerShown || kept;
   // A picture that kept the pointer is followed by one without, should it stay hidden.
-  if (!anew && shownOnce_ && !pointerKept_ && machine.changes == changes_) return;
+  const bool overlaysChanged = overlays != overlays_;
+  if (!anew && !overlaysChanged && shownOnce_ && !pointerKept_ && machine.changes == changes_) {
+    return;
+  }
   pointerKept_ = kept;
   bool whole = anew || !shownOnce_;
   if (renderer_ == nullptr) {
@@ -109,9 +120,12 @@ void WindowView::Update(const pc::DisplayView& display, bool anew, std::string_v
       whole = true;
     }
   }
+  if (overlaysChanged) {
+    TakeOverlays(overlays);
+    whole = true;
+  }
   changes_ = machine.changes;
   Compose(machine, whole);
-  PlaceLabelOver(label);
   shownOnce_ = renderer_ != nullptr ? ShowThroughRenderer(whole) : ShowOnSurface(whole);
 }
 
@@ -133,18 +147,6 @@ void WindowView::MarkPointer(bool shown, int x, int y) {
   for (int row = std::max(top, 0); row < bottom; ++row) Widen(row, first, end);
 }
 
-void WindowView::PlaceLabelOver(std::string_view label) {
-  label_ = label;
-  if (label_.empty()) return;
-  labelBox_ = PlaceLabel(label_, width_, height_);
-  labelColours_[0] = SDL_MapRGB(format_, 0, 0, 0);
-  labelColours_[1] = SDL_MapRGB(format_, 255, 255, 85);
-  const int first = std::max(labelBox_.left, 0);
-  const int end = std::min(labelBox_.left + labelBox_.width, width_);
-  const int bottom = std::min(labelBox_.top + labelBox_.height, height_);
-  for (int y = std::max(labelBox_.top, 0); y < bottom; ++y) Widen(y, first, end);
-}
-
 void WindowView::PaintRow(int y, int first, int end, uint32_t* out) const {
   const uint8_t* row = &indices_[static_cast<size_t>(y) * static_cast<size_t>(width_)];
   for (int x = first; x < end; ++x) out[x] = colours_[row[x]];
@@ -157,11 +159,60 @@ void WindowView::PaintRow(int y, int first, int end, uint32_t* out) const {
       if (c != 0) out[x] = pointerColours_[c];
     }
   }
-  const LabelBox& box = labelBox_;
-  if (label_.empty() || y < box.top || y >= box.top + box.height) return;
-  const int right = std::min(end, box.left + box.width);
-  for (int x = std::max(first, box.left); x < right; ++x) {
-    out[x] = labelColours_[LabelLetter(label_, x - box.left, y - box.top) ? 1 : 0];
+}
+
+void WindowView::TakeOverlays(const std::vector<Overlay>& overlays) {
+  for (Shown& shown : shownOverlays_) {
+    if (shown.texture != nullptr) SDL_DestroyTexture(shown.texture);
+  }
+  overlays_ = overlays;
+  shownOverlays_.clear();
+  for (const Overlay& overlay : overlays_) {
+    shownOverlays_.push_back({DrawOverlay(overlay), overlay.place, nullptr});
+  }
+}
+
+void WindowView::PaintOverlays(SDL_Surface* surface, const SDL_Rect& frame, bool whole) {
+  uint32_t colours[std::size(kShadeRgb)];
+  for (size_t k = 0; k < std::size(kShadeRgb); ++k) {
+    colours[k] = SDL_MapRGB(surface->format, kShadeRgb[k][0], kShadeRgb[k][1], kShadeRgb[k][2]);
+  }
+  auto* pixels = static_cast<uint8_t*>(surface->pixels);
+  for (const Shown& shown : shownOverlays_) {
+    const OverlayPicture& picture = shown.picture;
+    const OverlayBox box = PlaceOverlay(picture, shown.place, frame.x, frame.y, frame.w, frame.h);
+    const int left = std::max(box.left, 0), top = std::max(box.top, 0);
+    const int right = std::min(box.left + picture.width * box.scale, surface->w);
+    const int bottom = std::min(box.top + picture.height * box.scale, surface->h);
+    if (left >= right || top >= bottom) continue;
+    for (int y = top; y < bottom; ++y) {
+      auto* line = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) *
+                                                            static_cast<size_t>(surface->pitch));
+      const uint8_t* shades = &picture.shades[static_cast<size_t>((y - box.top) / box.scale) *
+                                              static_cast<size_t>(picture.width)];
+      for (int x = left; x < right; ++x) line[x] = colours[shades[(x - box.left) / box.scale]];
+    }
+    if (!whole) changed_.push_back({left, top, right - left, bottom - top});
+  }
+}
+
+void WindowView::CopyOverlays(const SDL_Rect& frame) {
+  for (Shown& shown : shownOverlays_) {
+    const OverlayPicture& picture = shown.picture;
+    if (shown.texture == nullptr) {
+      shown.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
+                                        picture.width, picture.height);
+      if (shown.texture == nullptr) continue;
+      std::vector<uint32_t> rgb(picture.shades.size());
+      for (size_t k = 0; k < rgb.size(); ++k) {
+        const uint8_t* c = kShadeRgb[picture.shades[k]];
+        rgb[k] = static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[2];
+      }
+      SDL_UpdateTexture(shown.texture, nullptr, rgb.data(), picture.width * 4);
+    }
+    const OverlayBox box = PlaceOverlay(picture, shown.place, frame.x, frame.y, frame.w, frame.h);
+    const SDL_Rect to = {box.left, box.top, picture.width * box.scale, picture.height * box.scale};
+    SDL_RenderCopy(renderer_, shown.texture, nullptr, &to);
   }
 }
 
@@ -264,6 +315,7 @@ bool WindowView::ShowThroughRenderer(bool whole) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, &frame);
+  CopyOverlays(frame);
   SDL_RenderPresent(renderer_);
   return true;
 }
@@ -324,6 +376,7 @@ bool WindowView::ShowOnSurface(bool whole) {
       changed_.push_back(rect);
     }
   }
+  PaintOverlays(surface, frame, whole);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (whole) {
     SDL_UpdateWindowSurface(window_);

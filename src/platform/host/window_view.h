@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/label.h"
+#include "platform/host/overlay.h"
 #include "platform/pc/pc.h"
 
 namespace host {
@@ -33,10 +33,10 @@ class WindowView {
 
   // Called by the window host at idle points: when the display changed since it was last shown,
   // or with anew set when the window must be drawn whole (exposed, resized, full screen
-  // toggled, a label put on or taken off), the picture goes on screen, with the label drawn
-  // over it when there is one. The pointer is in the picture when the driver showed it at any
-  // moment since the last one.
-  void Update(const pc::DisplayView& machine, bool anew, std::string_view label = {});
+  // toggled), the picture goes on screen, with the overlays drawn over it in their order. The
+  // window is drawn whole when they differ from the last update's. The pointer is in the picture
+  // when the driver showed it at any moment since the last one.
+  void Update(const pc::DisplayView& machine, bool anew, const std::vector<Overlay>& overlays = {});
 
  private:
   // Columns first..end - 1 of a row of the picture are to be drawn (none when end is 0).
@@ -48,10 +48,13 @@ class WindowView {
   void Compose(const pc::DisplayView& machine, bool whole);
   void Widen(int y, int first, int end);
   void MarkPointer(bool shown, int x, int y);
-  // The label goes over the picture where it is not empty.
-  void PlaceLabelOver(std::string_view label);
+  // The overlays as pixels of the picture's format, and where they go in the frame.
+  void TakeOverlays(const std::vector<Overlay>& overlays);
+  // The overlays over the frame on the window's surface; their boxes join changed_.
+  void PaintOverlays(SDL_Surface* surface, const SDL_Rect& frame, bool whole);
+  void CopyOverlays(const SDL_Rect& frame);
   // Columns first..end - 1 of row y as the window shows them, into out[first..end - 1]: the
-  // colours of the indices, the pointer and the label over them.
+  // colours of the indices and the pointer over them.
   void PaintRow(int y, int first, int end, uint32_t* out) const;
   // False when nothing could be drawn; the next update draws the whole picture.
   bool ShowOnSurface(bool whole);
@@ -80,9 +83,13 @@ class WindowView {
   int pointerX_ = 0;
   int pointerY_ = 0;
 
-  std::string label_;
-  LabelBox labelBox_ = {};
-  uint32_t labelColours_[2] = {};  // the plate, the letters
+  struct Shown {
+    OverlayPicture picture;
+    OverlayPlace place;
+    SDL_Texture* texture;  // for a renderer
+  };
+  std::vector<Overlay> overlays_;
+  std::vector<Shown> shownOverlays_;
 
   std::vector<Span> spans_;        // of each row, what is to be drawn
   std::vector<uint32_t> picture_;  // for a renderer: width_ x height_, what the texture holds

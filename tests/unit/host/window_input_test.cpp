@@ -78,9 +78,24 @@ TEST_F(WindowInputTest, TextAltLettersAndTheWindowsOwnKeys) {
   Type("x");  // SDL's text for Alt+X is no character
   EXPECT_EQ(Taken(), std::vector<pc::Keystroke>{(pc::Keystroke{0, 0x2D})});
 
-  EXPECT_EQ(Press(SDLK_RETURN, KMOD_LALT), host::WindowRequest::ToggleFullScreen);
-  EXPECT_EQ(Press(SDLK_F5, KMOD_LCTRL), host::WindowRequest::Screenshot);
-  EXPECT_TRUE(Taken().empty());
+  const struct {
+    SDL_Keycode code;
+    uint16_t mod;
+    host::WindowRequest request;
+  } own[] = {
+      {SDLK_RETURN, KMOD_LALT, host::WindowRequest::ToggleFullScreen},
+      {SDLK_F11, KMOD_NONE, host::WindowRequest::ToggleFullScreen},
+      {SDLK_F5, KMOD_LCTRL, host::WindowRequest::Screenshot},
+      {SDLK_F1, KMOD_LCTRL, host::WindowRequest::Help},
+      {SDLK_PAUSE, KMOD_NONE, host::WindowRequest::Pause},
+      {SDLK_F12, KMOD_NONE, host::WindowRequest::Pause},
+  };
+  for (const auto& k : own) {
+    EXPECT_EQ(Press(k.code, k.mod), k.request) << SDL_GetKeyName(k.code);
+  }
+  EXPECT_TRUE(Taken().empty()) << "the window's own keys reach the game";
+  EXPECT_EQ(Press(SDLK_F1), host::WindowRequest::None);
+  EXPECT_EQ(Taken(), std::vector<pc::Keystroke>{(pc::Keystroke{0, 0x3B})}) << "F1 is the game's";
 }
 
 // In a window of 960 x 720: the pointer follows the cursor, but not while the frame changes under

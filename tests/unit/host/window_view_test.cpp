@@ -6,10 +6,11 @@
 
 #include <cstring>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "platform/host/display.h"
-#include "platform/host/label.h"
+#include "platform/host/overlay.h"
 
 namespace {
 
@@ -170,34 +171,87 @@ TEST_F(WindowViewTest, PointerShownSinceTheLastPictureIsInThePicture) {
   });
 }
 
-// A label (the pause's) is drawn over the picture, not into it, and goes with the next whole
-// redraw.
-TEST_F(WindowViewTest, LabelLiesOverThePictureUntilItIsTakenOff) {
-  InWindow([](SDL_Window* window, host::WindowView& view) {
+// Overlays lie over the picture at the window's resolution, never in it: they stay on top while
+// the picture changes under them, a partial redraw shows what a whole one shows, and they go
+// with the next update that has none.
+TEST_F(WindowViewTest, OverlaysLieOverThePictureUntilTakenOff) {
+  SDL_Window* a = SDL_CreateWindow("a", 0, 0, 960, 720, 0);
+  SDL_Window* b = SDL_CreateWindow("b", 0, 0, 960, 720, 0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  {
+    host::WindowView changed(a), whole(b);
     Display d;
     d.mode = pc::kGraphicsMode;
     std::memset(d.vram, 1, sizeof d.vram);
     d.dac[3] = 63;
-    view.Update(d.View(), true, "PAUSA");
-    const host::LabelBox box = host::PlaceLabel("PAUSA", pc::kScreenWidth, pc::kScreenHeight);
-    int letters = 0, plate = 0;
-    for (int y = 0; y < box.height; ++y) {
-      for (int x = 0; x < box.width; ++x) {
-        const int wx = (2 * (box.left + x) + 1) * 3 / 2, wy = (2 * (box.top + y) + 1) * 18 / 10;
-        const std::vector<uint8_t> rgb = Rgb(window, wx, wy);
-        if (host::LabelLetter("PAUSA", x, y)) {
-          letters += rgb == std::vector<uint8_t>{255, 255, 85};
-        } else {
-          plate += rgb == std::vector<uint8_t>{0, 0, 0};
+    host::Overlay top{{"PAUSA", "F12: seguir"}, host::OverlayPlace::Top};
+    host::Overlay keys{{"A B C", "D E F"}, host::OverlayPlace::Bottom, 1, 2, 1};
+    const std::vector<host::Overlay> both = {top, keys};
+    changed.Update(d.View(), true, both);
+    whole.Update(d.View(), true, both);
+
+    const SDL_Rect frame = host::FrameIn(960, 720);
+    int letters = 0, wrong = 0, marked = 0;
+    for (const host::Overlay& overlay : both) {
+      const host::OverlayPicture picture = host::DrawOverlay(overlay);
+      const host::OverlayBox box =
+          host::PlaceOverlay(picture, overlay.place, frame.x, frame.y, frame.w, frame.h);
+      EXPECT_EQ(box.scale, 2);
+      for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+          const uint8_t shade = picture.shades[static_cast<size_t>(y * picture.width + x)];
+          const std::vector<uint8_t> rgb =
+              Rgb(a, box.left + x * box.scale + 1, box.top + y * box.scale + 1);
+          const std::vector<uint8_t> expected =
+              shade == host::kOverlayLetter || shade == host::kOverlayMarkPlate
+                  ? std::vector<uint8_t>{255, 255, 85}
+              : shade == host::kOverlayBorder ? std::vector<uint8_t>{170, 170, 170}
+                                              : std::vector<uint8_t>{0, 0, 0};
+          letters += shade == host::kOverlayLetter;
+          marked += shade == host::kOverlayMarkPlate;
+          wrong += rgb != expected;
         }
       }
     }
     EXPECT_GT(letters, 100);
-    EXPECT_EQ(letters + plate, box.width * box.height);
-    EXPECT_EQ(d.vram[box.top * pc::kScreenWidth + box.left], 1);
-    view.Update(d.View(), true);
-    ExpectPicture(window, d);
-  });
+    EXPECT_GT(marked, 50) << "the chosen key is not drawn inverted";
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(d.vram[0], 1) << "an overlay went into video memory";
+
+    // The game goes on under the overlays.
+    for (int y = 0; y < 40; ++y) std::memset(&d.vram[y * 320], 2, 320);
+    d.dac[7] = 40;
+    ++d.changes;
+    changed.Update(d.View(), false, both);
+    whole.Update(d.View(), true, both);
+    EXPECT_TRUE(SameSurfaces(a, b)) << "a partial redraw paints over an overlay";
+
+    ++d.changes;
+    changed.Update(d.View(), false);
+    ExpectPicture(a, d);
+  }
+  SDL_DestroyWindow(a);
+  SDL_DestroyWindow(b);
+}
+
+TEST(Overlay, ABoxFitsItsLinesAndStaysInsideTheFrame) {
+  const host::OverlayPicture picture = host::DrawOverlay({{"AB", "", "CDEF"}});
+  EXPECT_EQ(picture.width, 4 * 8 + 10);
+  EXPECT_EQ(picture.height, 3 * 16 + 10);
+  for (const auto& [w, h, scale] : {std::tuple{320, 200, 1}, std::tuple{960, 720, 2},
+                                    std::tuple{1440, 1080, 4}, std::tuple{100, 50, 1}}) {
+    for (const host::OverlayPlace place :
+         {host::OverlayPlace::Top, host::OverlayPlace::Middle, host::OverlayPlace::Bottom}) {
+      const host::OverlayBox box = host::PlaceOverlay(picture, place, 7, 9, w, h);
+      EXPECT_EQ(box.scale, scale) << w << " x " << h;
+      EXPECT_GE(box.left, 7);
+      EXPECT_GE(box.top, 9);
+      if (picture.height * box.scale <= h) {
+        EXPECT_LE(box.top + picture.height * box.scale, 9 + h) << w << " x " << h;
+      }
+    }
+  }
 }
 
 }  // namespace
