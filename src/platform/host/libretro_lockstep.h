@@ -1,0 +1,68 @@
+// The program run one refresh at a time for a frontend that calls the core once a frame. The
+// program is a blocking procedure that calls its host at idle points, so it runs on a thread of
+// its own, and the two sides hand control to each other strictly: while the program runs, the
+// frontend's call waits, and while the frontend runs, the program waits inside its idle point.
+// A mutex and a condition variable pass the turn, so nothing races and nothing spins, and the
+// machine's state is only ever touched by the side that has the turn.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/pc/pc.h"
+
+namespace host {
+
+enum class ProgramState { Running, Exited, Halted, Faulted };
+
+class Lockstep final : public pc::Host {
+ public:
+  // deliver is called on the program's side, once a refresh, at the first idle point on or
+  // after the refresh's first whole millisecond, as the runner's commands come after a wait of
+  // whole milliseconds; console gets what the program writes to its standard output.
+  Lockstep(std::function<void()> deliver, std::function<void(std::string_view)> console);
+  ~Lockstep() override;
+  Lockstep(const Lockstep&) = delete;
+  Lockstep& operator=(const Lockstep&) = delete;
+
+  // Called by the frontend's side once a frame, the machine booted and this host attached:
+  // the program runs (started by the first call) until machine time has advanced by exactly one
+  // refresh, or until it ended. Returns whether it runs on.
+  bool RunFrame(void (*program)());
+  // Called by the frontend's side when the core is unloaded or reset: a program still running
+  // is stopped at the idle point it waits in, every file closed with what was written to it.
+  void Stop();
+
+  ProgramState State() const { return state_; }
+  int ExitCode() const { return exitCode_; }
+  const std::string& Fault() const { return fault_; }
+
+  void Idle(uint64_t until) override;
+  void ConsoleOutput(std::string_view bytes) override;
+
+ private:
+  void Main(void (*program)());
+  // Called on the program's side: the turn goes to the frontend until its next frame.
+  void HandBack();
+
+  std::function<void()> deliver_;
+  std::function<void(std::string_view)> console_;
+  std::mutex mutex_;
+  std::condition_variable turn_;
+  bool programTurn_ = false;
+  bool stopping_ = false;
+  uint64_t frameEnd_ = 0;  // machine time at which the frame ends
+  uint64_t inputAt_ = 0;   // and at which its input goes in
+  bool inputDue_ = false;
+  ProgramState state_ = ProgramState::Running;
+  int exitCode_ = 0;
+  std::string fault_;
+  std::thread thread_;
+};
+
+}  // namespace host

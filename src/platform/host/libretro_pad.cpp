@@ -1,0 +1,62 @@
+#include "platform/host/libretro_pad.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/pc/pc.h"
+
+namespace host {
+namespace {
+
+// A stick at rest is never quite centred: this much of its travel counts as still.
+constexpr int kDeadZone = 4096;
+constexpr int kFullTilt = 32767;
+
+// The axis as a tilt from -256 to 256 beyond the dead zone; the d-pad is full tilt.
+int Tilt(int16_t axis, bool negative, bool positive) {
+  if (negative != positive) return negative ? -256 : 256;
+  const int magnitude = std::abs(static_cast<int>(axis));
+  if (magnitude <= kDeadZone) return 0;
+  const int beyond = std::min(magnitude, kFullTilt) - kDeadZone;
+  const int tilt = beyond * 256 / (kFullTilt - kDeadZone);
+  return axis < 0 ? -tilt : tilt;
+}
+
+// Velocity: whole pixels to move now, the rest kept for the next refresh.
+int Steps(int tilt, int speed, int32_t& rest) {
+  rest += tilt * speed;
+  const int32_t whole = rest / 256;
+  rest -= whole * 256;
+  if (tilt == 0) rest = 0;
+  return static_cast<int>(whole);
+}
+
+// Position: the tilt as a place across the screen, the centre at rest.
+int Place(int tilt, int size) {
+  return std::clamp((size / 2) + tilt * (size / 2) / 256, 0, size - 1);
+}
+
+}  // namespace
+
+PadStep PadResponse(const PadState& pad, const PadSettings& settings, PadMemory& memory) {
+  const int tiltX = Tilt(pad.stickX, pad.left, pad.right);
+  const int tiltY = Tilt(pad.stickY, pad.up, pad.down);
+  PadStep step;
+  if (settings.mode == PadMode::Velocity) {
+    step.x = Steps(tiltX, settings.speed, memory.restX);
+    step.y = Steps(tiltY, settings.speed, memory.restY);
+    step.move = step.x != 0 || step.y != 0;
+    return step;
+  }
+  // A pad at rest leaves the pointer to the mouse: only a change of place moves it.
+  const int x = Place(tiltX, pc::kScreenWidth), y = Place(tiltY, pc::kScreenHeight);
+  step.absolute = true;
+  step.x = x;
+  step.y = y;
+  step.move = memory.lastX >= 0 && (x != memory.lastX || y != memory.lastY);
+  memory.lastX = x;
+  memory.lastY = y;
+  return step;
+}
+
+}  // namespace host

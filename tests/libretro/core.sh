@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The core in a frontend of our own, against the runner: a game played with touches and keys
+# gives the runner's frame trace, high scores and last picture for the same input, and the
+# session the core kept replays in the runner to the same trace; a game on the RetroPad and the
+# mouse replays the same way; without a save folder the high scores live in the save memory
+# alone and the core leaves nothing behind; the start-up notice at 500 frames is the runner's at
+# the same machine time, pixel for pixel.
+# Usage: core.sh CORE FRONTEND RUNNER DATA-DIR
+set -euo pipefail
+core=$(realpath "$1")
+frontend=$(realpath "$2")
+runner=$(realpath "$3")
+data=$(realpath "$4")
+here=$(dirname "$(realpath "$0")")
+fixtures=$here/../scenarios/fixtures
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "libretro core: $*" >&2
+  exit 1
+}
+
+# The core away from the build tree finds its data in the system folder's trompelino.
+mkdir -p "$work/core" "$work/system" "$work/tmp"
+cp "$core" "$work/core/"
+core=$work/core/$(basename "$core")
+export TMPDIR=$work/tmp
+fresh_data() {
+  rm -rf "$work/system/trompelino"
+  cp -r "$data" "$work/system/trompelino"
+  rm -f "$work/system/trompelino/"*.rec "$work/system/trompelino/"*.png
+  if [[ -n ${1:-} ]]; then cp "$1" "$work/system/trompelino/fases.txt"; fi
+}
+play() {
+  local name=$1 frames=$2
+  shift 2
+  TROMPELINO_TRACE=$work/$name.trace "$frontend" "$core" "$frames" --system-dir "$work/system" \
+    --sram-out "$work/$name.records" --shot "$work/$name.png" "$@" >"$work/$name.out" ||
+    fail "$name: the frontend failed"
+}
+# In a copy of the data as the core saw it, the records the core started with.
+run_runner() {
+  local name=$1 records=$2
+  rm -rf "$work/run"
+  cp -r "$work/system/trompelino" "$work/run"
+  cp "$records" "$work/run/records.dat"
+  echo "shot $work/$name-runner.png" >>"$work/$name.script"
+  (cd "$work/run" && "$runner" --trace "$work/$name-runner.trace" "$work/$name.script" \
+    >"$work/$name-runner.out") || fail "$name: the runner failed: $(tail -3 "$work/$name-runner.out")"
+}
+replay() {
+  local name=$1
+  "$runner" --data "$work/system/trompelino" --replay "$work/saves/trompelino/last-session.rec" \
+    --trace "$work/$name-replay.trace" >/dev/null || fail "$name: the core's session does not replay"
+  cmp -s "$work/$name.trace" "$work/$name-replay.trace" ||
+    fail "$name: the core's session replays to another trace"
+}
+
+# A high score, typed in: the same game as the runner's, frame for frame.
+fresh_data "$fixtures/eight-bricks.txt"
+mkdir -p "$work/saves"
+play high-score 5000 --input "$here/high-score.input" --save-dir "$work/saves" \
+  --option trompelino_pointer_input=pointer --runner-script "$work/high-score.script" \
+  --sram-in "$here/low-records.dat"
+run_runner high-score "$here/low-records.dat"
+grep -q '^level 01' "$work/high-score.trace" || fail "high-score: no game was played"
+cmp -s "$work/high-score.trace" "$work/high-score-runner.trace" ||
+  fail "high-score: the trace differs from the runner's: $(diff "$work/high-score.trace" "$work/high-score-runner.trace" | head -3)"
+cmp -s "$work/high-score.records" "$work/run/records.dat" ||
+  fail "high-score: the save memory is not the runner's records.dat"
+grep -q 'ABC' "$work/high-score.records" || fail "high-score: the name is not in the save memory"
+[[ $(stat -c %s "$work/high-score.records") == 45 ]] || fail "high-score: the save memory is not 45 bytes"
+cmp -s "$work/high-score.records" "$work/saves/trompelino/records.dat" ||
+  fail "high-score: the save folder's records.dat is not the save memory"
+cmp -s "$work/high-score.png" "$work/high-score-runner.png" ||
+  fail "high-score: the last picture is not the runner's"
+replay high-score
+
+# The RetroPad and the mouse, and the same high scores kept without a save folder.
+fresh_data
+rm -rf "$work/saves"
+mkdir -p "$work/saves"
+play pad 3000 --input "$here/pad-and-mouse.input" --save-dir "$work/saves"
+grep -q '^level 01' "$work/pad.trace" || fail "pad: the pad did not start a game"
+grep -q ' buttons 2$' "$work/saves/trompelino/last-session.rec" || fail "pad: no right button"
+grep -q ' key 27 1$' "$work/saves/trompelino/last-session.rec" || fail "pad: Start is no ESC"
+replay pad
+
+fresh_data "$fixtures/eight-bricks.txt"
+play no-save-folder 5000 --input "$here/high-score.input" \
+  --option trompelino_pointer_input=pointer --sram-in "$here/low-records.dat"
+cmp -s "$work/no-save-folder.records" "$work/high-score.records" ||
+  fail "no save folder: the save memory lost the high score"
+[[ -z $(ls -A "$work/tmp") ]] || fail "no save folder: the core left $(ls "$work/tmp") behind"
+
+# The start-up notice, as the runner shows it at the same machine time (500 refreshes).
+fresh_data
+play notice 500
+printf 'wait 7143\n' >"$work/notice.script"
+run_runner notice "$data/records.dat"
+cmp -s "$work/notice.png" "$work/notice-runner.png" || fail "notice: the picture is not the runner's"
+echo "libretro core: ok"
