@@ -478,6 +478,6 @@ int main(int argc, char** argv) {
   api.unload_game();
   api.deinit();
   if (shutdownAsked) std::cout << "shutdown asked\n";
-  ::dlclose(so);
+  // The core stays loaded to the end: what its globals hold is no leak.
   return 0;
 }

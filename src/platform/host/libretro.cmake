@@ -19,11 +19,11 @@ add_library(trompelino_libretro_parts STATIC
 trompelino_headers(trompelino_libretro_parts platform/host
   libretro_input.h libretro_lockstep.h libretro_pad.h libretro_records.h libretro_video.h)
 target_include_directories(trompelino_libretro_parts SYSTEM PUBLIC ${TROMPELINO_LIBRETRO_INCLUDE})
-target_link_libraries(trompelino_libretro_parts PUBLIC trompelino_display trompelino_session)
+target_link_libraries(trompelino_libretro_parts PUBLIC trompelino_display trompelino_session
+  trompelino_run)
 
 add_library(trompelino_libretro MODULE ${CMAKE_CURRENT_LIST_DIR}/libretro_core.cpp)
-target_link_libraries(trompelino_libretro PRIVATE trompelino_libretro_parts trompelino_main
-  trompelino_launch)
+target_link_libraries(trompelino_libretro PRIVATE trompelino_libretro_parts trompelino_main)
 target_compile_definitions(trompelino_libretro PRIVATE
   TROMPELINO_VERSION="${PROJECT_VERSION}" TROMPELINO_CORE_DATA="${trompelino_core_data}")
 # Only the libretro API leaves the core: the game's own names stay inside, whatever else the

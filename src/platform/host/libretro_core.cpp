@@ -18,7 +18,7 @@
 #include "main/program.h"
 #include "platform/host/cp437.h"
 #include "platform/host/display.h"
-#include "platform/host/input.h"
+#include "platform/host/launch.h"
 #include "platform/host/libretro_input.h"
 #include "platform/host/libretro_lockstep.h"
 #include "platform/host/libretro_records.h"
@@ -26,7 +26,6 @@
 #include "platform/host/session.h"
 #include "platform/host/session_data.h"
 #include "platform/host/session_recorder.h"
-#include "platform/host/trace_file.h"
 #include "platform/pc/pc.h"
 
 namespace {
@@ -201,8 +200,7 @@ void ConsoleToLog(std::string_view bytes) {
 
 // The program starts afresh on the machine, the save memory as its records.dat.
 bool StartProgram() {
-  pc::Boot();
-  pc::SetCurrentDirectory(core.folders);
+  host::StartMachine({.folders = core.folders});
   core.input.Reset();
   if (!core.save.Put(core.work)) {
     Log(RETRO_LOG_ERROR, "trompelino: cannot write the high scores in %s\n", core.work);
@@ -224,48 +222,32 @@ bool StartProgram() {
   }
   core.lockstep =
       std::make_unique<host::Lockstep>([] { core.input.Deliver(core.frame); }, ConsoleToLog);
-  pc::AttachHost(core.lockstep.get());
-  host::RecordInto(core.recorder.get());
-  if (core.trace.is_open()) host::TraceTo(&core.trace);
+  core.lockstep->Begin(RunProgram, core.recorder.get(),
+                       core.trace.is_open() ? &core.trace : nullptr);
   core.started = true;
   core.frames = 0;
   return true;
 }
 
-// The program has ended or is stopped: the session gets its end.
+// The program has ended or was stopped.
 void ProgramFinished() {
-  const host::Lockstep& run = *core.lockstep;
-  if (core.recorder) {
-    switch (run.State()) {
-      case host::ProgramState::Exited:
-        core.recorder->Finish(host::NextStamp(), host::EndReason::Exit, run.ExitCode());
-        break;
-      case host::ProgramState::Halted:
-        core.recorder->Finish(host::CurrentStamp(), host::EndReason::Closed);
-        break;
-      case host::ProgramState::Faulted:
-      case host::ProgramState::Running:
-        core.recorder->Finish(host::NextStamp(), host::EndReason::Fault);
-        break;
-    }
-    core.recorder.reset();
+  const host::RunEnd& end = core.lockstep->End();
+  if (end.how == host::RunEnd::How::Fault) {
+    Log(RETRO_LOG_ERROR, "trompelino: fault of the program: %s\n", end.fault);
   }
-  if (run.State() == host::ProgramState::Faulted) {
-    Log(RETRO_LOG_ERROR, "trompelino: fault of the program: %s\n", run.Fault());
-  }
-  host::RecordInto(nullptr);
-  host::TraceTo(nullptr);
+  if (!end.sessionWritten)
+    Log(RETRO_LOG_WARN, "trompelino: %s\n", "the session was not kept whole");
+  core.recorder.reset();
   if (core.trace.is_open()) core.trace.close();
   core.save.Take();
 }
 
-void StopProgram() {
+void EndProgram() {
   if (!core.started) return;
-  if (core.lockstep->State() == host::ProgramState::Running) {
+  if (core.lockstep->Running()) {
     core.lockstep->Stop();
     ProgramFinished();
   }
-  pc::AttachHost(nullptr);
   core.lockstep.reset();
   core.started = false;
 }
@@ -362,7 +344,7 @@ RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
 
 RETRO_API void retro_reset(void) {
   if (!core.loaded) return;
-  StopProgram();
+  EndProgram();
   core.shutdownAsked = false;
 }
 
@@ -377,8 +359,8 @@ RETRO_API void retro_run(void) {
     environment(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
     return;
   }
-  if (core.lockstep->State() == host::ProgramState::Running) {
-    if (!core.lockstep->RunFrame(RunProgram)) ProgramFinished();
+  if (core.lockstep->Running()) {
+    if (!core.lockstep->RunFrame()) ProgramFinished();
   } else if (core.frame.pressed && !core.shutdownAsked) {
     // The last screen stays until a key or a button, as the window keeps it.
     core.shutdownAsked = true;
@@ -454,7 +436,7 @@ RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t)
 }
 
 RETRO_API void retro_unload_game(void) {
-  StopProgram();
+  EndProgram();
   core.save.Take();
   if (core.workIsTemporary) {
     std::error_code error;

@@ -7,12 +7,6 @@
 #include "platform/host/input.h"
 
 namespace host {
-namespace {
-
-// Thrown out of an idle point to stop the program when the frontend unloads the core.
-struct Halt {};
-
-}  // namespace
 
 Lockstep::Lockstep(std::function<void()> deliver, std::function<void(std::string_view)> console)
     : deliver_(std::move(deliver)), console_(std::move(console)) {}
@@ -21,27 +15,33 @@ Lockstep::~Lockstep() {
   Stop();
 }
 
-bool Lockstep::RunFrame(void (*program)()) {
-  if (state_ != ProgramState::Running) return false;
+void Lockstep::Begin(void (*program)(), SessionRecorder* recorder, std::ofstream* trace) {
+  program_ = program;
+  recorder_ = recorder;
+  trace_ = trace;
+}
+
+bool Lockstep::RunFrame() {
+  if (end_) return false;
   inputAt_ = (frameEnd_ + 999) / 1000 * 1000;
   inputDue_ = true;
   frameEnd_ += pc::kRefreshUs;
   std::unique_lock lock(mutex_);
   programTurn_ = true;
   if (!thread_.joinable()) {
-    thread_ = std::thread(&Lockstep::Main, this, program);
+    thread_ = std::thread(&Lockstep::Main, this);
   } else {
     turn_.notify_all();
   }
   turn_.wait(lock, [this] { return !programTurn_; });
-  return state_ == ProgramState::Running;
+  return !end_;
 }
 
 void Lockstep::Stop() {
   if (!thread_.joinable()) return;
   {
     std::unique_lock lock(mutex_);
-    if (state_ == ProgramState::Running) {
+    if (!end_) {
       stopping_ = true;
       programTurn_ = true;
       turn_.notify_all();
@@ -58,29 +58,23 @@ void Lockstep::HandBack() {
   turn_.wait(lock, [this] { return programTurn_; });
 }
 
-void Lockstep::Main(void (*program)()) {
+void Lockstep::Main() {
   {
     // The frontend's side holds the mutex until it waits: the program starts after that.
     std::unique_lock lock(mutex_);
   }
-  ProgramState state = ProgramState::Faulted;
+  RunEnd end;
   try {
-    program();
-    fault_ = "the program returned without ending";
-  } catch (const pc::ProgramEnd& end) {
-    state = ProgramState::Exited;
-    exitCode_ = end.code;
-  } catch (const Halt&) {
-    state = ProgramState::Halted;
-  } catch (const pc::Fault& fault) {
-    fault_ = fault.what;
+    end = RunOnHost(*this, program_, recorder_, trace_);
   } catch (const std::exception& error) {
-    fault_ = error.what();
+    end.how = RunEnd::How::Fault;
+    end.fault = error.what();
   } catch (...) {
-    fault_ = "an unexpected failure";
+    end.how = RunEnd::How::Fault;
+    end.fault = "an unexpected failure";
   }
   std::unique_lock lock(mutex_);
-  state_ = state;
+  end_ = end;
   programTurn_ = false;
   turn_.notify_all();
 }
@@ -90,11 +84,8 @@ void Lockstep::Idle(uint64_t until) {
   const uint64_t clock = pc::Clock();
   if (clock >= frameEnd_) {
     HandBack();
-    if (stopping_) {
-      // Stopped in order: what the program wrote is kept whole, as if it had ended.
-      pc::CloseAllFiles();
-      throw Halt{};
-    }
+    // Stopped in order: what the program wrote is kept whole, as if it had ended.
+    if (stopping_) throw StopProgram{};
   }
   if (inputDue_ && clock >= inputAt_) {
     inputDue_ = false;

@@ -8,17 +8,19 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <mutex>
-#include <string>
+#include <optional>
 #include <string_view>
 #include <thread>
 
+#include "platform/host/launch.h"
 #include "platform/pc/pc.h"
 
 namespace host {
 
-enum class ProgramState { Running, Exited, Halted, Faulted };
+class SessionRecorder;
 
 class Lockstep final : public pc::Host {
  public:
@@ -30,23 +32,25 @@ class Lockstep final : public pc::Host {
   Lockstep(const Lockstep&) = delete;
   Lockstep& operator=(const Lockstep&) = delete;
 
-  // Called by the frontend's side once a frame, the machine booted and this host attached:
-  // the program runs (started by the first call) until machine time has advanced by exactly one
-  // refresh, or until it ended. Returns whether it runs on.
-  bool RunFrame(void (*program)());
+  // Called by the frontend's side once, the machine started: what the first frame runs, on the
+  // program's thread, through RunOnHost (recorder and trace may be nullptr).
+  void Begin(void (*program)(), SessionRecorder* recorder, std::ofstream* trace);
+  // Called by the frontend's side once a frame: the program runs until machine time has
+  // advanced by exactly one refresh, or until it ended. Returns whether it runs on.
+  bool RunFrame();
   // Called by the frontend's side when the core is unloaded or reset: a program still running
   // is stopped at the idle point it waits in, every file closed with what was written to it.
   void Stop();
 
-  ProgramState State() const { return state_; }
-  int ExitCode() const { return exitCode_; }
-  const std::string& Fault() const { return fault_; }
+  // How the run ended, once RunFrame returned false (a core stopped by Stop: Stopped).
+  bool Running() const { return !end_; }
+  const RunEnd& End() const { return *end_; }
 
   void Idle(uint64_t until) override;
   void ConsoleOutput(std::string_view bytes) override;
 
  private:
-  void Main(void (*program)());
+  void Main();
   // Called on the program's side: the turn goes to the frontend until its next frame.
   void HandBack();
 
@@ -59,9 +63,10 @@ class Lockstep final : public pc::Host {
   uint64_t frameEnd_ = 0;  // machine time at which the frame ends
   uint64_t inputAt_ = 0;   // and at which its input goes in
   bool inputDue_ = false;
-  ProgramState state_ = ProgramState::Running;
-  int exitCode_ = 0;
-  std::string fault_;
+  void (*program_)() = nullptr;
+  SessionRecorder* recorder_ = nullptr;
+  std::ofstream* trace_ = nullptr;
+  std::optional<RunEnd> end_;
   std::thread thread_;
 };
 
