@@ -94,14 +94,18 @@ constexpr retro_core_option_definition kOptions[] = {
      "velocity"},
     {"trompelino_pad_speed",
      "Gamepad pointer speed",
-     "Screen pixels a refresh at full tilt, when the gamepad drives the pointer at a speed.",
-     {{"2", nullptr},
+     "How fast the gamepad drives the pointer, when it drives it at a speed: at 1 the paddle "
+     "crosses the screen in about a second with the stick held at the rim.",
+     {{"0.25", nullptr},
+      {"0.5", nullptr},
+      {"0.75", nullptr},
+      {"1", nullptr},
+      {"1.5", nullptr},
+      {"2", nullptr},
       {"3", nullptr},
       {"4", nullptr},
-      {"6", nullptr},
-      {"8", nullptr},
       {nullptr, nullptr}},
-     "4"},
+     "1"},
     {"trompelino_show_pointer",
      "Show the pointer",
      "Draw the mouse pointer over the picture when the game shows it.",
@@ -114,7 +118,7 @@ constexpr retro_core_option_definition kOptions[] = {
 constexpr retro_variable kVariables[] = {
     {"trompelino_pointer_input", "Pointer input; mouse|pointer"},
     {"trompelino_pad_mode", "Gamepad moves the pointer; velocity|position"},
-    {"trompelino_pad_speed", "Gamepad pointer speed; 4|6|8|2|3"},
+    {"trompelino_pad_speed", "Gamepad pointer speed; 1|1.5|2|3|4|0.25|0.5|0.75"},
     {"trompelino_show_pointer", "Show the pointer; enabled|disabled"},
     {nullptr, nullptr},
 };
@@ -135,9 +139,9 @@ void ReadOptions() {
   core.settings.pad.mode = Option("trompelino_pad_mode") == "position" ? host::PadMode::Position
                                                                        : host::PadMode::Velocity;
   const std::string speed = Option("trompelino_pad_speed");
-  core.settings.pad.speed = 4;
-  for (const int s : {2, 3, 4, 6, 8}) {
-    if (speed == std::to_string(s)) core.settings.pad.speed = s;
+  core.settings.pad.speed = host::kPadSpeedDefault;
+  for (const char* s : {"0.25", "0.5", "0.75", "1", "1.5", "2", "3", "4"}) {
+    if (speed == s) core.settings.pad.speed = std::stod(s);
   }
   core.showPointer = Option("trompelino_show_pointer") != "disabled";
 }

@@ -22,15 +22,6 @@ int Tilt(int16_t axis, bool negative, bool positive) {
   return axis < 0 ? -tilt : tilt;
 }
 
-// Velocity: whole pixels to move now, the rest kept for the next refresh.
-int Steps(int tilt, int speed, int32_t& rest) {
-  rest += tilt * speed;
-  const int32_t whole = rest / 256;
-  rest -= whole * 256;
-  if (tilt == 0) rest = 0;
-  return static_cast<int>(whole);
-}
-
 // Position: the tilt as a place across the screen, the centre at rest.
 int Place(int tilt, int size) {
   return std::clamp((size / 2) + tilt * (size / 2) / 256, 0, size - 1);
@@ -39,15 +30,20 @@ int Place(int tilt, int size) {
 }  // namespace
 
 PadStep PadResponse(const PadState& pad, const PadSettings& settings, PadMemory& memory) {
-  const int tiltX = Tilt(pad.stickX, pad.left, pad.right);
-  const int tiltY = Tilt(pad.stickY, pad.up, pad.down);
   PadStep step;
   if (settings.mode == PadMode::Velocity) {
-    step.x = Steps(tiltX, settings.speed, memory.restX);
-    step.y = Steps(tiltY, settings.speed, memory.restY);
+    const bool digital = pad.left || pad.right || pad.up || pad.down;
+    const double x = digital ? (pad.right ? 1 : 0) - (pad.left ? 1 : 0) : PadAxis(pad.stickX);
+    const double y = digital ? (pad.down ? 1 : 0) - (pad.up ? 1 : 0) : PadAxis(pad.stickY);
+    const PadPointerStep moved =
+        PadPointerMove(memory.velocity, x, y, digital, pc::kRefreshUs / 1000.0, settings.speed);
+    step.x = moved.dx;
+    step.y = moved.dy;
     step.move = step.x != 0 || step.y != 0;
     return step;
   }
+  const int tiltX = Tilt(pad.stickX, pad.left, pad.right);
+  const int tiltY = Tilt(pad.stickY, pad.up, pad.down);
   // A pad at rest leaves the pointer to the mouse: only a change of place moves it.
   const int x = Place(tiltX, pc::kScreenWidth), y = Place(tiltY, pc::kScreenHeight);
   step.absolute = true;

@@ -1,9 +1,11 @@
-// How a gamepad moves the mouse pointer: the stick or the d-pad either drives it at a speed
-// (velocity) or puts it at a place across the screen (position), one step a refresh. Pure, so
-// that any host with a pad can share it.
+// How the core's gamepad moves the mouse pointer, one step a refresh: the stick or the d-pad
+// either drives it at a speed (velocity, the response every host shares, pad_pointer.h) or puts
+// it at a place across the screen (position, as a paddle controller's knob does). Pure.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/host/pad_pointer.h"
 
 namespace host {
 
@@ -11,7 +13,7 @@ enum class PadMode { Velocity, Position };
 
 struct PadSettings {
   PadMode mode = PadMode::Velocity;
-  int speed = 4;  // screen pixels a refresh at full tilt (velocity)
+  double speed = kPadSpeedDefault;  // velocity: the shared response's speed setting
 };
 
 // One refresh of the pad: the left stick's axes as the frontend gives them (-32768..32767,
@@ -21,10 +23,10 @@ struct PadState {
   bool left = false, right = false, up = false, down = false;
 };
 
-// What the pad carries from one refresh to the next: the part of a pixel not yet moved (in
-// 1/256 of a screen pixel) and the place it last asked for.
+// What the pad carries from one refresh to the next: the shared response's state and the place
+// it last asked for.
 struct PadMemory {
-  int32_t restX = 0, restY = 0;
+  PadPointerState velocity;
   int lastX = -1, lastY = -1;
 };
 

@@ -9,36 +9,33 @@ namespace {
 using host::PadMode;
 using host::PadResponse;
 
-TEST(LibretroPad, VelocityMovesWholePixelsAndKeepsTheRest) {
+TEST(LibretroPad, VelocityIsTheSharedResponseOneRefreshAStep) {
   struct Case {
-    int16_t stickX;
-    bool right;
-    int speed;
+    host::PadState pad;
     int frames;
-    int moved;  // pixels after the frames
+    int fewest, most;  // pixels moved after the frames
   } cases[] = {
-      {0, true, 4, 3, 12},       // the d-pad is full tilt
-      {32767, false, 4, 3, 12},  // so is the stick pushed all the way
-      {2000, false, 8, 50, 0},   // inside the dead zone nothing moves
-      {18432, false, 2, 4, 4},   // half tilt: a pixel a frame at speed 2
-      {-32768, false, 3, 2, -6},
+      {{.right = true}, 1, 1, 1},            // a d-pad press: one pixel
+      {{.stickX = 2000}, 70, 0, 0},          // inside the dead zone
+      {{.stickX = 32767}, 70, 250, 420},     // the rim for a second: about the screen
+      {{.stickX = -32768}, 70, -420, -250},  // and back
   };
   for (const Case& c : cases) {
     host::PadMemory memory;
     int moved = 0;
     for (int i = 0; i < c.frames; ++i) {
-      const host::PadStep step =
-          PadResponse({.stickX = c.stickX, .right = c.right}, {PadMode::Velocity, c.speed}, memory);
+      const host::PadStep step = PadResponse(c.pad, {PadMode::Velocity, 1.0}, memory);
       EXPECT_FALSE(step.absolute);
       moved += step.x;
     }
-    EXPECT_EQ(moved, c.moved) << c.stickX << " at speed " << c.speed;
+    EXPECT_GE(moved, c.fewest) << c.pad.stickX;
+    EXPECT_LE(moved, c.most) << c.pad.stickX;
   }
 }
 
 TEST(LibretroPad, PositionMovesOnlyWhenThePlaceChanges) {
   host::PadMemory memory;
-  const host::PadSettings settings{PadMode::Position, 4};
+  const host::PadSettings settings{PadMode::Position, 1.0};
   EXPECT_FALSE(PadResponse({}, settings, memory).move);  // at rest from the start: the mouse's
   host::PadStep step = PadResponse({.left = true}, settings, memory);
   EXPECT_TRUE(step.move && step.absolute);
