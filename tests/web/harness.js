@@ -68,7 +68,7 @@ function chromiumPath() {
 }
 
 // Debian's Firefox ESR, headless, with a fresh profile, driven through WebDriver BiDi.
-async function launchFirefox() {
+async function launchFirefox(downloads) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-firefox-'));
   const browser = await puppeteer.launch({
     browser: 'firefox',
@@ -76,6 +76,13 @@ async function launchFirefox() {
     headless: true,
     userDataDir: profile,
     defaultViewport: { width: 960, height: 720 },
+    extraPrefsFirefox: downloads ? {
+      'browser.download.folderList': 2,
+      'browser.download.dir': downloads,
+      'browser.download.useDownloadDir': true,
+      'browser.download.always_ask_before_handling_new_types': false,
+      'browser.download.start_downloads_in_tmp_dir': false,
+    } : {},
   });
   const close = async () => {
     await browser.close();
@@ -84,8 +91,9 @@ async function launchFirefox() {
   return { browser, close };
 }
 
-async function launch(kind = 'chromium') {
-  if (kind === 'firefox') return launchFirefox();
+// kind: 'chromium' or 'firefox'; downloads: the folder that takes what the page downloads.
+async function launch(kind = 'chromium', { downloads } = {}) {
+  if (kind === 'firefox') return launchFirefox(downloads);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-chromium-'));
   const args = [
     '--headless',
@@ -107,6 +115,10 @@ async function launch(kind = 'chromium') {
     args: [...args, '--remote-debugging-pipe', 'about:blank'],
     defaultViewport: { width: 960, height: 720 },
   });
+  if (downloads) {
+    const session = await browser.target().createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  }
   const close = async () => {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });

@@ -1,4 +1,4 @@
-// The web page in headless Chromium, played with real input events: the notice, the intro, the
+// The web page in headless Chromium and Firefox ESR, played with real input events: the notice, the intro, the
 // menu, a game, the high-score table, a reload that still shows the new record, and the closing
 // screen. At every screen the canvas must hold the same pixels as trompelino-script shows when
 // it is given the same input at the same machine times (one engine, two builds). Any error in
@@ -15,18 +15,17 @@ const {
   sameAsRunner, step, pastTheFlush, throughIntoMenu,
 } = require('./harness.js');
 
-test('the page in headless Chromium plays the same game as the runner', async (t) => {
+async function playsTheGame(t, browserKind) {
   const { server, url } = await serve(webDir);
-  const { browser, close } = await launch();
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-downloads-'));
+  const { browser, close } = await launch(browserKind, { downloads });
   t.after(async () => {
     await close();
     server.close();
+    fs.rmSync(downloads, { recursive: true, force: true });
   });
   const page = (await browser.pages())[0];
   const errors = watchErrors(page);
-  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-downloads-'));
-  const cdp = await page.createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
 
   await page.goto(url);
   let records;
@@ -97,11 +96,17 @@ test('the page in headless Chromium plays the same game as the runner', async (t
     assert.ok(await page.evaluate(() => window.notReloaded), 'the page was not reloaded');
   });
 
-  await t.test('the full-screen button puts the page in full screen and back', async () => {
+  // Headless Firefox denies every request for full screen.
+  await t.test('the full-screen button puts the page in full screen and back', {
+    skip: browserKind === 'firefox' && 'headless Firefox has no full screen',
+  }, async () => {
     const full = () => page.evaluate(() => document.fullscreenElement !== null);
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
     assert.ok(await full());
+    // Chromium lets the page keep ESC for the game, and the page says how to leave.
+    await page.waitForFunction(() => !document.getElementById('notice').hidden, { timeout: 5000 });
+    assert.match(await page.$eval('#notice', (n) => n.textContent), /Mantén pulsada ESC/);
     await page.click('#fullscreen');
     await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
     fs.rmSync(await sameAsRunner(page, 'the menu after full screen'), { recursive: true });
@@ -125,7 +130,7 @@ test('the page in headless Chromium plays the same game as the runner', async (t
     await page.keyboard.press('Enter');
     await page.waitForFunction((n) => window.trompelino.stored > n, { timeout: 10000 }, before);
     await pastTheFlush(page);
-    const work = await step(page, 'the menu after the game', () => page.keyboard.press('Space'), 1,
+    const work = await step(page, 'the menu after the game', () => page.keyboard.press(' '), 1,
       'dac menus.pal within 8000', 300);
     records = fs.readFileSync(path.join(work, 'records.dat'));
     fs.rmSync(work, { recursive: true });
@@ -144,7 +149,7 @@ test('the page in headless Chromium plays the same game as the runner', async (t
   await t.test('the closing screen stays on the page', async () => {
     await pastTheFlush(page);
     await page.keyboard.press('Enter');
-    fs.rmSync(await step(page, 'back in the menu', () => page.keyboard.press('Space'), 1,
+    fs.rmSync(await step(page, 'back in the menu', () => page.keyboard.press(' '), 1,
       'dac menus.pal within 8000', 300, records), { recursive: true });
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => window.trompelino.exitCode !== null, { timeout: 20000 });
@@ -162,9 +167,12 @@ test('the page in headless Chromium plays the same game as the runner', async (t
     await throughIntoMenu(page, records);
   });
 
-  fs.rmSync(downloads, { recursive: true, force: true });
   assert.deepEqual(errors, [], 'no error in the browser console');
-});
+}
+
+for (const browserKind of ['chromium', 'firefox']) {
+  test(`${browserKind}: the page plays the same game as the runner`, (t) => playsTheGame(t, browserKind));
+}
 
 test('two copies of the page on one host keep a player\'s folder each', async (t) => {
   const host = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-host-'));
