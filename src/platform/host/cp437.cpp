@@ -100,4 +100,10 @@ std::string Utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
+std::string ConsoleText(std::string_view bytes) {
+  std::string text = Cp437ToUtf8(bytes);
+  std::erase(text, '\r');
+  return text;
+}
+
 }  // namespace host

@@ -89,9 +89,7 @@ class ScriptHost final : public pc::Host {
   void ConsoleOutput(std::string_view bytes) override {
     if (console_.is_open())
       console_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    std::string text = Cp437ToUtf8(bytes);
-    std::erase(text, '\r');
-    out_ << text;
+    out_ << ConsoleText(bytes);
   }
 
   // The program has ended: the rest of the script runs on its final state, where time no

@@ -138,8 +138,7 @@ void WebHost::Idle(uint64_t until) {
 }
 
 void WebHost::ConsoleOutput(std::string_view bytes) {
-  std::string text = Cp437ToUtf8(bytes);
-  std::erase(text, '\r');
+  std::string text = ConsoleText(bytes);
   if (!text.empty() && text.back() == '\n') text.pop_back();
   if (!text.empty()) PageConsole(text.c_str());
 }

@@ -418,8 +418,7 @@ void WindowHost::KeepTextScreen() {
 }
 
 void WindowHost::ConsoleOutput(std::string_view bytes) {
-  std::string text = Cp437ToUtf8(bytes);
-  std::erase(text, '\r');
+  const std::string text = ConsoleText(bytes);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }

@@ -26,4 +26,9 @@ TEST(Cp437, CharacterWithoutCp437FormBecomesQuestionMark) {
   EXPECT_EQ(host::Utf8ToCp437("a€b"), "a?b");
 }
 
+// What every host prints of the console: the line ends of DOS become those of the host.
+TEST(Cp437, ConsoleTextIsUtf8LinesEndedByLineFeeds) {
+  EXPECT_EQ(host::ConsoleText("Versi\xA2n 1.0\r\n\r\nPulsa\r"), "Versión 1.0\n\nPulsa");
+}
+
 }  // namespace
