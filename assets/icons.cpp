@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <map>
+#include <stdexcept>
 #include <string>
 
-#include "png_file.h"
+#include "platform/host/png.h"
 
 namespace assets {
 namespace {
@@ -65,7 +66,13 @@ void WriteIcons(const std::filesystem::path& dir, const std::vector<DataFile>& l
     const std::string side = std::to_string(size);
     const std::filesystem::path folder = dir / (side + "x" + side) / "apps";
     std::filesystem::create_directories(folder);
-    WritePngFile(folder / "trompelino.png", size, size, true, rgba);
+    const std::string path = (folder / "trompelino.png").string();
+    if (!host::WritePngFile(path, {.width = size,
+                                   .height = size,
+                                   .kind = host::PngPixels::Rgba,
+                                   .pixels = rgba.data()})) {
+      throw std::runtime_error("cannot write " + path);
+    }
   }
 }
 

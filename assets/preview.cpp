@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fonts.h"
-#include "png_file.h"
+#include "platform/host/png.h"
 
 namespace assets {
 namespace {
@@ -32,7 +32,12 @@ struct Image {
 };
 
 void WritePng(const std::filesystem::path& path, const Image& img) {
-  WritePngFile(path, img.width, img.height, false, img.rgb);
+  if (!host::WritePngFile(path.string(), {.width = img.width,
+                                          .height = img.height,
+                                          .kind = host::PngPixels::Rgb,
+                                          .pixels = img.rgb.data()})) {
+    throw std::runtime_error("cannot write " + path.string());
+  }
 }
 
 // A 320 x 200 picture, with the fonts' glyphs drawn over it for their specimen sheet.

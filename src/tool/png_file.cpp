@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/host/display.h"
+#include "platform/host/png.h"
 
 namespace tool {
 namespace {
@@ -19,36 +20,6 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // libpng reports failures by a long jump; everything it touches lives in this record, made
 // before the jump point, so nothing with a destructor is skipped.
-struct WriteJob {
-  std::FILE* file;
-  const IndexedPicture* picture;
-  png_color colours[256];
-  png_byte alpha[1];
-  std::vector<png_bytep> rows;
-};
-
-bool WriteWithLibpng(WriteJob& job) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, job.file);
-  const IndexedPicture& p = *job.picture;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, job.colours, 256);
-  if (p.zeroTransparent) png_set_tRNS(png, info, job.alpha, 1, nullptr);
-  png_write_info(png, info);
-  png_write_image(png, job.rows.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
 struct ReadJob {
   std::FILE* file;
   PngPixels* out;
@@ -113,26 +84,23 @@ uint8_t DacValue(uint8_t v) {
 }
 
 void WriteIndexedPng(const std::string& path, const IndexedPicture& picture) {
-  WriteJob job{};
-  job.picture = &picture;
+  uint8_t colours[256][3];
   for (int i = 0; i < 256; ++i) {
     const uint8_t* c = picture.palette.value + 3 * i;
     if (c[0] > 63 || c[1] > 63 || c[2] > 63) {
       throw std::runtime_error(path + ": palette entry " + std::to_string(i) +
                                " holds a value above 63, which a PNG colour cannot carry");
     }
-    job.colours[i] = {host::ExpandDac(c[0]), host::ExpandDac(c[1]), host::ExpandDac(c[2])};
+    for (int k = 0; k < 3; ++k) colours[i][k] = host::ExpandDac(c[k]);
   }
-  job.alpha[0] = 0;
-  const auto w = static_cast<size_t>(picture.width);
-  job.rows.resize(static_cast<size_t>(picture.height));
-  for (size_t y = 0; y < job.rows.size(); ++y) {
-    job.rows[y] = const_cast<png_bytep>(picture.pixels.data() + y * w);
-  }
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw std::runtime_error("cannot write " + path);
-  job.file = file.get();
-  if (!WriteWithLibpng(job) || std::fflush(file.get()) != 0) {
+  if (picture.pixels.size() !=
+          static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) ||
+      !host::WritePngFile(path, {.width = picture.width,
+                                 .height = picture.height,
+                                 .kind = host::PngPixels::Indexed,
+                                 .pixels = picture.pixels.data(),
+                                 .palette = colours,
+                                 .zeroTransparent = picture.zeroTransparent})) {
     throw std::runtime_error("cannot write " + path);
   }
 }

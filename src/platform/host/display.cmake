@@ -1,5 +1,5 @@
 # trompelino_display: what the display shows (the frame through the DAC, or the text screen in the
-# console font), PNG files, CP437, scan codes and pacing; shared by the hosts.
+# console font), screenshots, CP437, scan codes and pacing; shared by the hosts.
 
 # The text screen's 8 x 16 font comes from the packaged console fonts, read at build time: the
 # Latin VGA font, and the Greek one of the same family for the block and symbol characters of
@@ -44,6 +44,10 @@ trompelino_headers(trompelino_display platform/host
 target_link_libraries(trompelino_display PUBLIC trompelino_cp437 trompelino_pc)
 # The page makes its PNG files with the browser's own encoder.
 if(NOT EMSCRIPTEN)
-  target_sources(trompelino_display PRIVATE png.cpp)
-  target_link_libraries(trompelino_display PRIVATE PNG::PNG ZLIB::ZLIB)
+  # trompelino_png: the one PNG writer, of the hosts, the tool and the data generator.
+  add_library(trompelino_png STATIC png.cpp)
+  trompelino_headers(trompelino_png platform/host png.h)
+  target_link_libraries(trompelino_png PRIVATE PNG::PNG ZLIB::ZLIB)
+  target_sources(trompelino_display PRIVATE display_png.cpp)
+  target_link_libraries(trompelino_display PUBLIC trompelino_png)
 endif()

@@ -1,0 +1,18 @@
+#include "platform/host/display.h"
+#include "platform/host/png.h"
+
+namespace host {
+
+bool WritePng(const std::string& path, const Image& image) {
+  if (image.rgb.size() !=
+      static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3) {
+    return false;
+  }
+  return WritePngFile(path, {.width = image.width,
+                             .height = image.height,
+                             .kind = PngPixels::Rgb,
+                             .pixels = image.rgb.data(),
+                             .srgb = true});
+}
+
+}  // namespace host
