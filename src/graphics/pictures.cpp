@@ -10,6 +10,8 @@ Palette CurrentPalette = {};
 
 namespace {
 
+[[maybe_unused]] const bool kZeroed = pc::ZeroedAtBoot(CurrentPalette);
+
 constexpr uint16_t kScreenBytes = 64000;
 
 void OpenAt(RecordFile& f, std::string_view name, int32_t offset) {

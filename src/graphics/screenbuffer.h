@@ -17,5 +17,5 @@ struct Palette {
   uint8_t value[768];
 };
 
-// The palette the fades work from; written only by LoadPalette.
+// The palette the fades work from; written only by LoadPalette. Zero at every program start.
 extern Palette CurrentPalette;

@@ -6,6 +6,8 @@ MouseStateRecord MouseState = {};
 
 namespace {
 
+[[maybe_unused]] const bool kZeroed = pc::ZeroedAtBoot(MouseState);
+
 // Movement, left press, right press (11): a release alone does not reach the handler.
 constexpr uint16_t kEventMask = pc::kMouseMoved | pc::kLeftPressed | pc::kRightPressed;
 

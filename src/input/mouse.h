@@ -14,7 +14,7 @@ struct MouseStateRecord {
   uint16_t screenX;  // raw x halved
 };
 
-// Zero at program start.
+// Zero at every program start (pc::Boot).
 extern MouseStateRecord MouseState;
 
 // Driver reset; when a driver answers, MouseEventHandler is installed with mask 11.

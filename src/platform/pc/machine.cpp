@@ -1,11 +1,34 @@
 // The machine record, machine time and program end.
+#include <cstring>
+#include <vector>
+
 #include "platform/pc/internal.h"
 
 namespace pc {
 
 Machine& theMachine = *new Machine;
 
+namespace {
+
+struct ProgramVariable {
+  void* at;
+  size_t bytes;
+};
+
+// Filled before main, by the program's initializers: made on first use.
+std::vector<ProgramVariable>& ProgramVariables() {
+  static std::vector<ProgramVariable>& variables = *new std::vector<ProgramVariable>;
+  return variables;
+}
+
+}  // namespace
+
+void ZeroAtBoot(void* variable, size_t bytes) {
+  ProgramVariables().push_back({variable, bytes});
+}
+
 void Boot(uint32_t heapLimit) {
+  for (const ProgramVariable& v : ProgramVariables()) std::memset(v.at, 0, v.bytes);
   // The change count goes on across a boot: a host never takes the new machine's screen for
   // the picture it showed of the old one.
   const uint64_t changes = theMachine.displayChanges;

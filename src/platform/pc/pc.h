@@ -12,9 +12,11 @@
 // sees, nor machine time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace pc {
@@ -81,6 +83,17 @@ struct Keystroke {
 void Boot(uint32_t heapLimit = kDefaultHeapLimit);
 
 // --- Services the program calls -------------------------------------------------------------
+
+// The program's own variables start as DOS loads a program: zero. Each one with a value of its
+// own is named once, beside its definition (a namespace-scope initializer); every Boot zeroes
+// every one named, so that each run in a process starts as the first did.
+void ZeroAtBoot(void* variable, size_t bytes);
+template <typename T>
+bool ZeroedAtBoot(T& variable) {
+  static_assert(std::is_trivially_copyable_v<T>, "zeroed byte by byte");
+  ZeroAtBoot(&variable, sizeof variable);
+  return true;
+}
 
 // INT 10h function 00h (AH = 0, AL = mode): modes 13h and 03h, screen-clearing form; the DAC
 // gets the adapter's default colours.

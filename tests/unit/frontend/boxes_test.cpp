@@ -16,11 +16,12 @@
 namespace {
 
 void PointerAt(uint16_t x, uint16_t y, uint8_t left = 1) {
-  MouseState = {};
-  MouseState.leftButton = left;
-  MouseState.screenX = x;
-  MouseState.rawX = static_cast<uint16_t>(2 * x);
-  MouseState.y = y;
+  MouseState = {.leftButton = left,
+                .rightButton = 0,
+                .handlerBusy = 0,
+                .rawX = static_cast<uint16_t>(2 * x),
+                .y = y,
+                .screenX = x};
 }
 
 // The four corners inside and, for each side, the point just outside it.

@@ -32,7 +32,6 @@ class ScreensTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    MouseState = {};
     SetGraphicsMode();  // as start-up leaves it
     // A screen that never returns fails its test instead of hanging it.
     host.At(600'000, [] { throw pc::Fault{"the screen never returned"}; });

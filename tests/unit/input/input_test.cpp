@@ -9,13 +9,7 @@ namespace {
 
 using testing_support::MachineTest;
 
-class MouseTest : public MachineTest {
- protected:
-  void SetUp() override {
-    MachineTest::SetUp();
-    MouseState = {};
-  }
-};
+class MouseTest : public MachineTest {};
 
 TEST_F(MouseTest, PressWithoutMoveLeavesTheFlagSetUntilTheNextMove) {
   ASSERT_TRUE(InitMouse());

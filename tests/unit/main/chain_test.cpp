@@ -129,7 +129,6 @@ class ChainTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    MouseState = {};
     WriteFile("menus.dib", PictureFile(kMenu));
     WriteFile("creditos.dib", PictureFile(kCredits));
     WriteFile("config.dib", PictureFile(kConfig));
