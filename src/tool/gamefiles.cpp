@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/host/data_folders.h"
+#include "platform/pc/file_writes.h"
 #include "platform/pc/pc.h"
 #include "tool/catalogue.h"
 
@@ -58,18 +59,11 @@ std::vector<uint8_t> ReadHostFile(const fs::path& path) {
 }
 
 void WriteHostFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  fs::path part = path;
-  part += ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw std::runtime_error(path.string() + ": cannot be written");
+  const int error =
+      pc::ReplaceFile(path.string(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  if (error != 0) {
+    throw std::runtime_error(path.string() + ": cannot be written: " + pc::WriteProblem(error));
   }
-  std::error_code ec;
-  fs::rename(part, path, ec);
-  if (ec) throw std::runtime_error(path.string() + ": cannot be written: " + ec.message());
 }
 
 fs::path StandardDataFolder() {

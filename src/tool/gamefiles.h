@@ -25,7 +25,8 @@ bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& bytes);
 std::string FindInFolder(const std::filesystem::path& dir, std::string_view name);
 
 // The tool's own files on the host. Both throw std::runtime_error naming the file. A file is
-// written beside its name and renamed over it, so no half-written data file is left.
+// written beside its name and renamed over it, so no half-written data file is left, and never
+// through a symbolic link in its place.
 std::vector<uint8_t> ReadHostFile(const std::filesystem::path& path);
 void WriteHostFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 

@@ -4,11 +4,13 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
 #include "platform/host/display.h"
 #include "platform/host/png.h"
+#include "platform/pc/file_writes.h"
 
 namespace tool {
 namespace {
@@ -101,7 +103,7 @@ void WriteIndexedPng(const std::string& path, const IndexedPicture& picture) {
                                  .pixels = picture.pixels.data(),
                                  .palette = colours,
                                  .zeroTransparent = picture.zeroTransparent})) {
-    throw std::runtime_error("cannot write " + path);
+    throw std::runtime_error("cannot write " + path + ": " + pc::WriteProblem(errno));
   }
 }
 

@@ -120,6 +120,14 @@ bool AddMod(const std::string& dir, DataFolders& data, std::string& problem) {
               (error ? error.message() : "not a folder");
     return false;
   }
+  // The mod's table is written there: never through a link planted in the player's folder.
+  for (const fs::path& made : {written / "mods", scores}) {
+    if (fs::is_symlink(made, error)) {
+      problem = "the mod's folder " + made.string() +
+                " is a symbolic link, and a link is never written through";
+      return false;
+    }
+  }
   std::vector<std::string> folders = {scores.string(), mod.string()};
   // The folder written holds the player's table; when it is the data itself, it stays below.
   const size_t from = data.folders.size() > 1 ? 1 : 0;

@@ -15,9 +15,10 @@ foreach(font ${TROMPELINO_CONSOLE_FONTS})
   endif()
 endforeach()
 
-# The CP437 table, shared by the displays, the script runner and the font generator.
-add_library(trompelino_cp437 STATIC cp437.cpp)
-trompelino_headers(trompelino_cp437 platform/host cp437.h)
+# The CP437 table, shared by the displays, the script runner and the font generator, and text
+# from files made safe to show, shared by every program.
+add_library(trompelino_cp437 STATIC cp437.cpp printable.cpp)
+trompelino_headers(trompelino_cp437 platform/host cp437.h printable.h)
 
 if(EMSCRIPTEN)
   # The web build runs the generator of a native build.
@@ -47,7 +48,7 @@ if(NOT EMSCRIPTEN)
   # trompelino_png: the one PNG writer, of the hosts, the tool and the data generator.
   add_library(trompelino_png STATIC png.cpp)
   trompelino_headers(trompelino_png platform/host png.h)
-  target_link_libraries(trompelino_png PRIVATE PNG::PNG ZLIB::ZLIB)
+  target_link_libraries(trompelino_png PRIVATE trompelino_pc PNG::PNG ZLIB::ZLIB)
   target_sources(trompelino_display PRIVATE display_png.cpp)
   target_link_libraries(trompelino_display PUBLIC trompelino_png)
 endif()

@@ -39,7 +39,8 @@ void DrawTextScreen(const pc::TextRow* text, uint8_t* pixels);
 // outline, 2 on its white body. Drawn over the picture, never into video memory.
 constexpr int kPointerWidth = 11, kPointerHeight = 17;
 uint8_t PointerPixel(int x, int y);
-// False when the file cannot be written.
-bool WritePng(const std::string& path, const Image& image);
+// False, with errno, when the file cannot be written (ELOOP: a symbolic link in its place). Unless
+// replace, only a new file is written (EEXIST when the name is taken).
+bool WritePng(const std::string& path, const Image& image, bool replace = true);
 
 }  // namespace host

@@ -28,7 +28,7 @@ class Attached {
 
 void StartMachine(const MachineStart& start) {
   pc::Boot(start.heapLimit);
-  if (!start.folders.empty()) pc::SetCurrentDirectory(start.folders);
+  pc::SetCurrentDirectory(start.folders.empty() ? std::vector<std::string>{"."} : start.folders);
   if (!start.mouseDriver) pc::PlugMouse(false);
 }
 

@@ -2,10 +2,14 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
+#include <memory>
 #include <vector>
+
+#include "platform/pc/file_writes.h"
 
 namespace host {
 namespace {
@@ -49,7 +53,7 @@ bool WriteWithLibpng(Job& job) {
 
 }  // namespace
 
-bool WritePngFile(const std::string& path, const PngPicture& picture) {
+bool WritePngFile(const std::string& path, const PngPicture& picture, bool replace) {
   if (picture.width <= 0 || picture.height <= 0 || picture.pixels == nullptr ||
       (picture.kind == PngPixels::Indexed && picture.palette == nullptr)) {
     return false;
@@ -68,17 +72,25 @@ bool WritePngFile(const std::string& path, const PngPicture& picture) {
   for (size_t y = 0; y < job.rows.size(); ++y) {
     job.rows[y] = const_cast<png_bytep>(picture.pixels + y * row);
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  job.file = file;
-  const bool written = WriteWithLibpng(job) && std::fflush(file) == 0;
-  if (std::fclose(file) == 0 && written) return true;
-  // Half a picture is no picture; a device (/dev/full) stays.
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ignored))) {
-    std::filesystem::remove(path, ignored);
+  // Made in memory and written as every file is: whole, and never through a link.
+  char* encoded = nullptr;
+  size_t size = 0;
+  bool made = false;
+  if (std::FILE* file = ::open_memstream(&encoded, &size); file != nullptr) {
+    job.file = file;
+    made = WriteWithLibpng(job);
+    // The stream's bytes are complete once it is closed.
+    made = std::fclose(file) == 0 && made;
   }
-  return false;
+  const std::unique_ptr<char, decltype(&std::free)> owned(encoded, &std::free);
+  if (!made) {
+    errno = EIO;
+    return false;
+  }
+  const std::string_view written(encoded, size);
+  const int error = replace ? pc::ReplaceFile(path, written) : pc::CreateFile(path, written);
+  errno = error;
+  return error == 0;
 }
 
 }  // namespace host

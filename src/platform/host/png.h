@@ -22,8 +22,9 @@ struct PngPicture {
   bool srgb = false;                      // says that the colours are sRGB (the screenshots)
 };
 
-// Creates or replaces the file at path. False when the picture has no pixels or the file
-// cannot be written whole.
-bool WritePngFile(const std::string& path, const PngPicture& picture);
+// Creates or replaces the file at path, whole or not at all. False, with errno, when the picture
+// has no pixels or the file cannot be written (ELOOP: a symbolic link is in its place, which is
+// never written through). Unless replace, only a new file is made (EEXIST: the name is taken).
+bool WritePngFile(const std::string& path, const PngPicture& picture, bool replace = true);
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,13 +15,18 @@
 #include "platform/host/bounded_file.h"
 #include "platform/host/command_line.h"
 #include "platform/host/data_folders.h"
+#include "platform/host/printable.h"
 #include "platform/host/script.h"
 #include "platform/host/script_runner.h"
 #include "platform/host/session.h"
 #include "platform/host/session_data.h"
 #include "platform/host/verdict.h"
+#include "platform/pc/file_writes.h"
 
 namespace {
+
+// A table the game wrote: it never changes the file's length, and a DOS file has 32 bits.
+constexpr size_t kLargestRecords = UINT32_MAX;
 
 // Machine microseconds must not overflow: a thousand years is limit enough.
 constexpr uint64_t kLongestTimeLimitMs = 1000ull * 365 * 24 * 3600 * 1000;
@@ -120,7 +126,12 @@ host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay, Data
 int Replay(const ReplayOptions& replay, const std::vector<std::string>& folders,
            host::RunOptions options) {
   host::Session session;
-  if (!host::LoadSession(replay.session, folders, replay.force, session, std::cerr)) {
+  try {
+    if (!host::LoadSession(replay.session, folders, replay.force, session, std::cerr)) {
+      return host::kScriptBad;
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "trompelino-script: " << host::Printable(error.what()) << '\n';
     return host::kScriptBad;
   }
   options.heapLimit = session.header.heapLimit;
@@ -131,16 +142,24 @@ int Replay(const ReplayOptions& replay, const std::vector<std::string>& folders,
   }
   const std::string records =
       replay.records.empty() ? "" : std::filesystem::absolute(replay.records).string();
-  const host::ReplayFolder folder(session.header, folders);
+  // Data that cannot be read or laid out are input the replay cannot use, as a damaged session.
+  std::optional<host::ReplayFolder> folder;
+  try {
+    folder.emplace(session.header, folders);
+  } catch (const std::exception& error) {
+    std::cerr << "trompelino-script: " << host::Printable(error.what()) << '\n';
+    return host::kScriptBad;
+  }
   options.folders.clear();
   int status = host::RunScript({}, replay.session, options, RunProgram, std::cout, std::cerr);
   if (!records.empty()) {
-    std::error_code failed;
-    std::filesystem::copy_file(folder.Path() / host::kRecordsName, records,
-                               std::filesystem::copy_options::overwrite_existing, failed);
-    if (failed) {
-      std::cerr << "trompelino-script: cannot write " << records << ": " << failed.message()
-                << '\n';
+    std::string bytes, problem;
+    const host::FileRead read = host::ReadBoundedFile(
+        (folder->Path() / host::kRecordsName).string(), kLargestRecords, bytes, problem);
+    const int error = read == host::FileRead::Done ? pc::ReplaceFile(records, bytes) : 0;
+    if (read != host::FileRead::Done || error != 0) {
+      std::cerr << "trompelino-script: cannot write " << records << ": "
+                << (error != 0 ? pc::WriteProblem(error) : problem) << '\n';
       if (status == host::kScriptDone) status = host::kScriptFailed;
     }
   }

@@ -2,7 +2,7 @@
 add_library(trompelino_session STATIC input.cpp session.cpp session_player.cpp session_recorder.cpp)
 trompelino_headers(trompelino_session platform/host
   input.h session.h session_data.h session_player.h session_recorder.h)
-target_link_libraries(trompelino_session PUBLIC trompelino_pc)
+target_link_libraries(trompelino_session PUBLIC trompelino_pc PRIVATE trompelino_cp437)
 # The web page records no sessions, so it needs no digests of the data.
 if(NOT EMSCRIPTEN)
   pkg_check_modules(GCRYPT REQUIRED IMPORTED_TARGET libgcrypt)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <set>
 
 namespace host {
 namespace {
@@ -16,6 +17,14 @@ std::string Hex(const uint8_t* bytes, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     out += kHex[bytes[i] >> 4];
     out += kHex[bytes[i] & 15];
+  }
+  return out;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
 }
@@ -169,6 +178,7 @@ bool ParseSession(std::string_view bytes, Session& session, SessionError& error)
   // Header lines come in this order; `file` lines may repeat.
   enum Expect { Version, Program, Heap, Driver, Files, Events, Ended } expect = Version;
   SessionHeader& h = session.header;
+  std::set<std::string> spellings;
   size_t start = 0;
   while (start < bytes.size()) {
     ++number;
@@ -219,6 +229,15 @@ bool ParseSession(std::string_view bytes, Session& session, SessionError& error)
           }
           if (!h.files.empty() && h.files.back().name >= w[1]) {
             return fail("the files are not in name order");
+          }
+          // A name the program could open in its folder, and one file under one spelling: the
+          // lookup ignores case, so a second spelling would be the same file again.
+          if (w[1] == "." || w[1] == ".." || w[1].find('/') != std::string_view::npos ||
+              w[1].find('\\') != std::string_view::npos) {
+            return fail("a file's name is a plain name, not a path");
+          }
+          if (!spellings.insert(Lower(w[1])).second) {
+            return fail("the file " + std::string(w[1]) + " is named twice, in other letter cases");
           }
           FileDigest& f = h.files.emplace_back();
           f.name = w[1];

@@ -1,6 +1,7 @@
 #include "platform/host/session_data.h"
 
 #include "platform/host/bounded_file.h"
+#include "platform/host/printable.h"
 
 #include <gcrypt.h>
 #include <stdlib.h>
@@ -85,7 +86,10 @@ std::map<std::string, fs::path> Lookup(const std::vector<std::string>& folders) 
     std::error_code missing;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, missing)) {
       const std::string name = entry.path().filename().string();
-      if (!entry.is_regular_file() || !Nameable(name)) continue;
+      // As the file service finds names: a link that leads nowhere, or round in a loop, names no
+      // file the game could open.
+      std::error_code unusable;
+      if (!entry.is_regular_file(unusable) || !Nameable(name)) continue;
       auto [it, added] = here.emplace(Lower(name), entry.path());
       if (!added && name < it->second.filename().string()) it->second = entry.path();
     }
@@ -124,7 +128,7 @@ SessionHeader DescribeData(const std::vector<std::string>& folders, uint32_t hea
       header.files.push_back({name, {}});
       read = Sha256(path, header.files.back().sha256);
     }
-    if (!read) throw std::runtime_error("cannot read " + path.string());
+    if (!read) throw std::runtime_error("cannot read " + Printable(path.string()));
   }
   return header;
 }
@@ -147,18 +151,18 @@ bool LoadSession(const std::string& path, const std::vector<std::string>& folder
                  Session& session, std::ostream& err) {
   std::string text, problem;
   if (ReadBoundedFile(path, kLargestSession, text, problem) != FileRead::Done) {
-    err << problem << '\n';
+    err << Printable(problem) << '\n';
     return false;
   }
   SessionError error;
   if (!ParseSession(text, session, error)) {
-    err << path << ':' << error.line << ": " << error.message << '\n';
+    err << Printable(path) << ':' << error.line << ": " << Printable(error.message) << '\n';
     return false;
   }
   const std::vector<std::string> differing = DifferingFiles(session.header, folders);
   if (differing.empty()) return true;
-  err << path << ": the data here differ from the session's:";
-  for (const std::string& name : differing) err << ' ' << name;
+  err << Printable(path) << ": the data here differ from the session's:";
+  for (const std::string& name : differing) err << ' ' << Printable(name);
   err << (force ? "\n" : " (--force replays it all the same)\n");
   return force;
 }

@@ -1,7 +1,12 @@
 #include "platform/host/session_recorder.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
+
+#include "platform/pc/file_writes.h"
 
 namespace host {
 
@@ -11,8 +16,16 @@ constexpr auto kWriteEvery = std::chrono::milliseconds(500);
 
 SessionRecorder::SessionRecorder(const std::string& path, const SessionHeader& header)
     : path_(path), header_(SessionHeaderText(header)) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) throw std::runtime_error("cannot write the session " + path);
+  // A file of its own, in the session's place from the start: another program recording to the
+  // same name replaces it whole, never writes into it, and what is written of it so far is a
+  // session cut short at every moment.
+  const int fd = pc::PublishFile(path);
+  const int error = errno;
+  if (fd >= 0) file_ = ::fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error("cannot write the session " + path + ": " + pc::WriteProblem(error));
+  }
   writer_ = std::thread([this] { Write(); });
 }
 

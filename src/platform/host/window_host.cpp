@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "platform/host/window_gone.h"
 #include "platform/host/window_input.h"
 #include "platform/host/window_view.h"
+#include "platform/pc/file_writes.h"
 
 namespace host {
 namespace {
@@ -160,19 +162,20 @@ struct WindowHost::Window {
   }
 
   void SaveScreenshot() {
-    for (int n = 1;; ++n) {
+    for (int n = 1; n < 1000000; ++n) {
       char name[32];
       std::snprintf(name, sizeof name, "trompelino-%03d.png", n);
       const std::string path = (std::filesystem::path(options.screenshots) / name).string();
-      std::error_code error;
-      if (std::filesystem::exists(path, error) || error) continue;
-      if (WritePng(path, CaptureDisplay(pc::Display(), true))) {
+      // The next free number: a name taken, by a link too, is never written.
+      if (WritePng(path, CaptureDisplay(pc::Display(), true), false)) {
         std::fprintf(stderr, "trompelino: screenshot saved in %s\n", path.c_str());
         Say({"Captura guardada en", path});
-      } else {
-        std::fprintf(stderr, "trompelino: cannot write %s\n", path.c_str());
-        Say({"No se puede escribir la captura", path});
+        return;
       }
+      if (errno == EEXIST) continue;
+      std::fprintf(stderr, "trompelino: cannot write %s: %s\n", path.c_str(),
+                   pc::WriteProblem(errno).c_str());
+      Say({"No se puede escribir la captura", path});
       return;
     }
   }

@@ -13,6 +13,7 @@
 #include "platform/host/command_line.h"
 #include "platform/host/data_folders.h"
 #include "platform/host/launch.h"
+#include "platform/host/printable.h"
 #include "platform/host/session.h"
 #include "platform/host/session_data.h"
 #include "platform/host/session_recorder.h"
@@ -92,11 +93,17 @@ int Play(const Settings& settings) {
   std::optional<host::ReplayFolder> replayFolder;
   std::unique_ptr<host::SessionRecorder> recorder;
   if (!settings.replay.empty()) {
-    if (!host::LoadSession(settings.replay, data.folders, settings.force, session, std::cerr)) {
+    // A session or data the replay cannot use is damaged input, whatever went wrong with it.
+    try {
+      if (!host::LoadSession(settings.replay, data.folders, settings.force, session, std::cerr)) {
+        return 2;
+      }
+      window.screenshots = std::filesystem::absolute(window.screenshots).string();
+      replayFolder.emplace(session.header, data.folders);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "trompelino: %s\n", host::Printable(error.what()).c_str());
       return 2;
     }
-    window.screenshots = std::filesystem::absolute(window.screenshots).string();
-    replayFolder.emplace(session.header, data.folders);
     data.folders = {"."};
     window.replay = &session;
   }

@@ -33,12 +33,30 @@ OpenFile* Handle(int handle) {
   return f.open ? &f : nullptr;
 }
 
+// With no handle open for writing, the folder written is let go.
+void UnlockUnlessWriting() {
+  Machine& m = State();
+  if (m.writeLock.Held() && std::none_of(std::begin(m.openFiles), std::end(m.openFiles),
+                                         [](const OpenFile& o) { return o.open && o.writable; })) {
+    m.writeLock = FolderLock{};
+  }
+}
+
 // The slot emptied; its strings keep their room for the next open.
 void Vacate(OpenFile& f) {
   f.open = false;
   f.contents.reset();
   f.descriptor = Descriptor{};
   f.written.Discard();
+  UnlockUnlessWriting();
+}
+
+// Before a handle is opened for writing: the folder written is this program's until the handle
+// is closed, and what other programs committed before is what the lookup finds.
+void LockForWriting() {
+  Machine& m = State();
+  if (m.writeLock.Held() || m.fileCache.Folders().empty()) return;
+  if (m.writeLock.Take(m.fileCache.Folders().front())) m.fileCache.Expire();
 }
 
 }  // namespace
@@ -82,6 +100,7 @@ void CloseAllFiles() {
 void SetCurrentDirectory(std::vector<std::string> folders) {
   Machine& m = State();
   for (OpenFile& file : m.openFiles) Vacate(file);
+  if (!folders.empty()) RemoveLeftovers(folders.front());
   m.fileCache = FileCache{std::move(folders)};
 }
 
@@ -133,11 +152,14 @@ uint16_t FillForWriting(OpenFile& file, FileCache::Found& kept) {
 uint16_t FileOpen(std::string_view name, bool forWriting, int& handle) {
   Machine& m = State();
   if (!PlainName(name)) return kNotFound;
+  if (forWriting) LockForWriting();
   FileCache::Found* kept = m.fileCache.Find(name);
-  if (kept == nullptr) return kNotFound;
   OpenFile* slot = std::find_if(std::begin(m.openFiles), std::end(m.openFiles),
                                 [](const OpenFile& f) { return !f.open; });
-  if (slot == std::end(m.openFiles)) return kTooManyFiles;
+  if (kept == nullptr || slot == std::end(m.openFiles)) {
+    UnlockUnlessWriting();
+    return kept == nullptr ? kNotFound : kTooManyFiles;
+  }
   const uint16_t error = forWriting ? FillForWriting(*slot, *kept) : Fill(*slot, *kept, false);
   if (error != 0) {
     Vacate(*slot);

@@ -108,6 +108,9 @@ struct Machine {
   // DOS files: the open handles, and what is known of the current directory between opens.
   OpenFile openFiles[kMaxOpenFiles];  // handle kFirstHandle + i in slot i
   FileCache fileCache;
+  // Held while a handle open for writing is: the read, the change and the commit of a file are
+  // one step for any other program on the folder written.
+  FolderLock writeLock;
 
   // Heap
   uint32_t heapLimit = kDefaultHeapLimit;

@@ -123,7 +123,8 @@ void ConsoleClear();
 // The current directory, set by the host after Boot (which makes it ".", the process's own): the
 // folders names are looked up in, in this order. The first is the one written: a file opened for
 // writing that lies only in a later folder is first copied into it, so the later ones are only
-// read. Every file is closed.
+// read. Every file is closed, and what killed programs left half-written in the first folder is
+// removed (RemoveLeftovers).
 void SetCurrentDirectory(std::vector<std::string> folders);
 
 // DOS files. Names are looked up in the current directory without regard to case, regular

@@ -1,6 +1,8 @@
 #include "platform/pc/pending_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
 namespace pc {
@@ -72,6 +75,40 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool LinkInPlace(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// A device, a FIFO or a folder in the file's place: a rename would put a file in its place.
+bool OtherInPlace(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
+}
+
+// The six letters mkostemp puts in place of XXXXXX.
+bool TemporaryLetters(std::string_view s) {
+  if (s.size() != 6) return false;
+  for (const char c : s) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letter) return false;
+  }
+  return true;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
 }  // namespace
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
@@ -104,9 +141,10 @@ PendingFile::~PendingFile() {
 int PendingFile::Begin(const std::string& path, const FileContents& bytes,
                        const std::string& readFrom, mode_t mode, int inPlace) {
   Discard();
-  const size_t slash = path.rfind('/');
-  std::string temporary = FolderOf(path) + "." +
-                          (slash == std::string::npos ? path : path.substr(slash + 1)) + ".XXXXXX";
+  if (LinkInPlace(path)) return ELOOP;
+  if (OtherInPlace(path)) return EINVAL;
+  // O_EXCL: the temporary is a new file, never one planted under its name.
+  std::string temporary = FolderOf(path) + "." + BaseName(path) + ".XXXXXX";
   int error = 0;
   if (const int fd = ::mkostemp(temporary.data(), O_CLOEXEC); fd < 0) {
     error = errno;
@@ -202,7 +240,7 @@ bool PendingFile::WriteHeld() {
   return written;
 }
 
-bool PendingFile::Commit() {
+bool PendingFile::Commit(bool replace) {
   if (fd_ < 0) return false;
   if (inPlace_) {
     const bool written = WriteHeld() && ::fdatasync(fd_) == 0;
@@ -212,9 +250,15 @@ bool PendingFile::Commit() {
   }
   const bool flushed = ::fsync(fd_) == 0;
   const bool closed = ::close(std::exchange(fd_, -1)) == 0;
-  if (!flushed || !closed || ::rename(temporary_.c_str(), path_.c_str()) != 0) {
+  // A hard link, unlike a rename, fails with EEXIST when anything has the name.
+  const bool placed = flushed && closed &&
+                      (replace ? ::rename(temporary_.c_str(), path_.c_str()) == 0
+                               : ::link(temporary_.c_str(), path_.c_str()) == 0);
+  if (!placed || !replace) {
+    const int error = errno;
     ::unlink(temporary_.c_str());
-    return false;
+    errno = error;
+    if (!placed) return false;
   }
   // The rename itself reaches the disk with the folder.
   if (const int folder = ::open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -234,6 +278,119 @@ void PendingFile::Discard() {
     return;
   }
   ::unlink(temporary_.c_str());
+}
+
+int PendingFile::Publish() {
+  if (fd_ < 0 || inPlace_) return -1;
+  if (LinkInPlace(path_) || ::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    const int error = LinkInPlace(path_) ? ELOOP : errno;
+    Discard();
+    errno = error;
+    return -1;
+  }
+  return std::exchange(fd_, -1);
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FolderLock::Lock(const std::string& folder, int how) {
+  if (fd_ >= 0) return true;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int locked;
+  do {
+    locked = ::flock(fd, how);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+bool FolderLock::Take(const std::string& folder) {
+  return Lock(folder, LOCK_EX);
+}
+
+bool FolderLock::TryTake(const std::string& folder) {
+  return Lock(folder, LOCK_EX | LOCK_NB);
+}
+
+int ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode) {
+  PendingFile file;
+  FileContents contents;
+  contents.bytes.assign(bytes.begin(), bytes.end());
+  if (const int error = file.Begin(path, contents, path, mode); error != 0) return error;
+  return file.Commit() ? 0 : (errno != 0 ? errno : EIO);
+}
+
+int CreateFile(const std::string& path, std::string_view bytes, mode_t mode) {
+  PendingFile file;
+  FileContents contents;
+  contents.bytes.assign(bytes.begin(), bytes.end());
+  if (const int error = file.Begin(path, contents, path, mode); error != 0) {
+    return error == ELOOP || error == EINVAL ? EEXIST : error;
+  }
+  return file.Commit(false) ? 0 : (errno != 0 ? errno : EIO);
+}
+
+int PublishFile(const std::string& path, mode_t mode) {
+  PendingFile file;
+  if (const int error = file.Begin(path, FileContents{}, path, mode); error != 0) {
+    errno = error;
+    return -1;
+  }
+  return file.Publish();
+}
+
+std::string WriteProblem(int error) {
+  if (error == ELOOP) return "a symbolic link is in its place, and a link is never written through";
+  if (error == EINVAL) return "something other than a file is in its place";
+  return std::strerror(error);
+}
+
+void RemoveLeftovers(const std::string& folder) {
+  // A program that holds the lock may be writing a new version now.
+  FolderLock lock;
+  if (!lock.TryTake(folder)) return;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const int at = ::dirfd(dir);
+  const time_t now = std::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    // ".NAME.XXXXXX" of a file the programs write in a data folder.
+    if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.' ||
+        !TemporaryLetters(name.substr(name.size() - 6))) {
+      continue;
+    }
+    const std::string of = Lower(name.substr(1, name.size() - 8));
+    const bool records = of == "records.dat";
+    if (!records && !of.ends_with(".rec")) continue;
+    struct stat st {};
+    if (::fstatat(at, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::getuid()) {
+      continue;
+    }
+    // A session's new version is in its place a moment after it is made; the records' only
+    // while the lock is held.
+    if (!records && now - st.st_mtime < 60) continue;
+    ::unlinkat(at, entry->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace pc

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Hostile input, tried as a stranger who shares a session, a mod or a data folder would: each case
+# ends within its bound, with its exit status and message, and nothing is written outside where
+# it belongs (a file planted behind a symbolic link keeps its bytes).
+# Usage: hostile.sh RUNNER TOOL DATA-DIR SESSION.rec
+set -euo pipefail
+runner=$1 tool=$2 data=$3 session=$4
+export -n DISPLAY WAYLAND_DISPLAY
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export TMPDIR=$work/tmp
+mkdir "$TMPDIR"
+failed=0
+fail() {
+  echo "FAIL: $*" >&2
+  failed=1
+}
+fresh() {
+  rm -rf "$work/data"
+  cp -R "$data" "$work/data"
+  rm -f "$work/data"/*.rec "$work/data"/*.png
+}
+# outcome STATUS PATTERN CASE COMMAND...: within 60 s, STATUS and a line of standard error that
+# holds PATTERN (grep -E).
+outcome() {
+  local want=$1 pattern=$2 name=$3 rc=0
+  shift 3
+  timeout 60 "$@" >"$work/out" 2>"$work/err" </dev/null || rc=$?
+  if [[ $rc != "$want" ]] || { [[ -n $pattern ]] && ! grep -qE -- "$pattern" "$work/err"; }; then
+    fail "$name: status $rc (expected $want), stderr: $(head -c 600 "$work/err")"
+  fi
+}
+# untouched FILE: the bait behind a planted link kept its bytes.
+bait() { printf 'bait\n' >"$work/bait"; }
+untouched() { [[ $(cat "$work/bait") == bait ]] || fail "$1: wrote through a link"; }
+
+: >"$work/nothing.script"
+
+# No write through a link: the tool's import and export, the runner's --records and --record.
+fresh
+"$tool" export "$data" "$work/export" >/dev/null
+bait
+rm "$work/data/Bola.spr"
+ln -s "$work/bait" "$work/data/Bola.spr"
+outcome 1 "Bola.spr: cannot be written: a symbolic link is in its place" "import over a link" \
+  "$tool" import "$work/export/Bola.spr.png" "$work/data"
+untouched "import over a link"
+ls -a "$work/data" | grep -q '^\.Bola' && fail "import left its temporary behind"
+rm "$work/data/Bola.spr"
+bait
+rm "$work/export/fases.txt"
+ln -s "$work/bait" "$work/export/fases.txt"
+outcome 1 "fases.txt: cannot be written: a symbolic link" "export over a link" \
+  "$tool" export "$data" "$work/export"
+untouched "export over a link"
+fresh
+bait
+ln -s "$work/bait" "$work/kept.dat"
+(cd "$work/data" && outcome 1 "cannot write .*kept.dat: a symbolic link" "--records over a link" \
+  "$runner" --replay "$session" --records "$work/kept.dat")
+untouched "--records over a link"
+ln -s "$work/bait" "$work/link.rec"
+(cd "$work/data" && outcome 2 "cannot write the session .*link.rec: a symbolic link" \
+  "--record over a link" "$runner" --record "$work/link.rec" "$work/nothing.script")
+untouched "--record over a link"
+# A mod's table goes into the player's folder, never through a link planted there.
+mkdir -p "$work/mod/estrellas" "$work/elsewhere"
+mkdir -p "$work/data/mods"
+ln -s "$work/elsewhere" "$work/data/mods/estrellas"
+outcome 2 "mods/estrellas is a symbolic link" "a mod's folder that is a link" \
+  "$runner" --data "$work/data" --mod "$work/mod/estrellas" "$work/nothing.script"
+[[ -z $(ls -A "$work/elsewhere") ]] || fail "a mod's table went through a link"
+
+# Names from a session reach the terminal escaped, never as control sequences.
+fresh
+esc=$'\e]0;owned\a\e[2J\r'
+{
+  sed -n '1,4p' "$session"
+  printf 'file %s %s\n' "${esc}.spr" "$(printf '0%.0s' {1..64})"
+  sed -n '5,$p' "$session"
+} >"$work/escape.rec"
+(cd "$work/data" && outcome 2 'differ from the session.s: \\x1b\]0;owned\\x07\\x1b\[2J\\x0d\.spr' \
+  "a name with escapes" "$runner" --replay "$work/escape.rec")
+grep -q $'\e' "$work/err" && fail "an escape character reached the terminal"
+
+# Damaged sessions: exit 2 with the line, before anything runs.
+damaged() {
+  local name=$1 line=$2 message=$3
+  (cd "$work/data" && outcome 2 "$work/$name:$line: $message" "$name" "$runner" --replay "$work/$name")
+  [[ ! -s $work/out ]] || fail "$name: something ran"
+}
+files=$(grep -n '^file ' "$session" | head -n 1 | cut -d: -f1)
+sed "${files}s/^file [^ ]*/file ..\/..\/passwd/" "$session" >"$work/path.rec"
+damaged path.rec "$files" "a file's name is a plain name"
+{
+  sed -n "1,${files}p" "$session"
+  sed -n "${files}p" "$session" | sed 's/^file A/file a/'
+  sed -n "$((files + 1)),\$p" "$session"
+} >"$work/spellings.rec"
+damaged spellings.rec "$((files + 1))" "the file .* is named twice, in other letter cases"
+
+# A link that loops names no file: a session's file it stands for is missing, exit 2; a loop
+# beside the files is no data at all.
+fresh
+ln -s loop-b "$work/data/loop-a"
+ln -s loop-a "$work/data/loop-b"
+(cd "$work/data" && outcome 0 "" "a loop beside the data" "$runner" --replay "$session")
+rm "$work/data/Bola.spr"
+ln -s Bola.spr "$work/data/bola.SPR"
+(cd "$work/data" && outcome 2 "differ from the session's: Bola.spr" "a loop for a data file" \
+  "$runner" --replay "$session")
+
+# Leftovers of killed writes: removed at the next start, ours only, never through a link.
+fresh
+printf 'torn' >"$work/data/.records.dat.k1ll3d"
+printf 'torn' >"$work/data/.RECORDS.DAT.Ab12Cd"
+printf 'kept' >"$work/data/.records.dat.long-name"
+printf 'kept' >"$work/data/.fases.txt.Ab12Cd"
+mkdir "$work/data/.records.dat.dir123"
+bait
+ln -s "$work/bait" "$work/data/.records.dat.l1nk00"
+(cd "$work/data" && "$runner" "$work/nothing.script" >/dev/null)
+for gone in .records.dat.k1ll3d .RECORDS.DAT.Ab12Cd; do
+  [[ -e $work/data/$gone ]] && fail "the leftover $gone is still there"
+done
+for kept in .records.dat.long-name .fases.txt.Ab12Cd .records.dat.dir123 .records.dat.l1nk00; do
+  [[ -e $work/data/$kept || -L $work/data/$kept ]] || fail "$kept, not a leftover, was removed"
+done
+untouched "a leftover that is a link"
+
+# Nothing of a replay is left in the temporary folder, however it ends.
+[[ -z $(ls -A "$TMPDIR") ]] || fail "left in the temporary folder: $(ls -A "$TMPDIR")"
+exit $failed
