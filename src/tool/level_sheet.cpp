@@ -22,7 +22,14 @@ class LevelFolder {
     std::string pattern = (fs::temp_directory_path() / "trompelino-levels-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a work folder");
     dir_ = pattern;
-    WriteHostFile(dir_ / "fases.txt", ReadHostFile(levelFile));
+    try {
+      WriteHostFile(dir_ / "fases.txt", ReadHostFile(levelFile));
+    } catch (...) {
+      // A level file that cannot be read leaves no folder behind either.
+      std::error_code ec;
+      fs::remove_all(dir_, ec);
+      throw;
+    }
   }
   ~LevelFolder() {
     std::error_code ec;

@@ -19,10 +19,12 @@ trap x11_cleanup EXIT
 fail() {
   echo "${0##*/}: $*" >&2
   if [[ -s $work/stderr ]]; then sed 's/^/  game stderr: /' "$work/stderr" >&2; fi
+  # Kept where the test's caller says (the build tree, under ctest), else beside the caller.
   if [[ -f $work/shot.png ]]; then
-    mkdir -p "${TMPDIR:-/tmp}/trompelino-e2e"
-    cp "$work/shot.png" "${TMPDIR:-/tmp}/trompelino-e2e/last-shot.png"
-    echo "  last screenshot: ${TMPDIR:-/tmp}/trompelino-e2e/last-shot.png" >&2
+    local keep=${TROMPELINO_E2E_KEEP:-$PWD}
+    mkdir -p "$keep"
+    cp "$work/shot.png" "$keep/last-shot.png"
+    echo "  last screenshot: $keep/last-shot.png" >&2
   fi
   exit 1
 }

@@ -38,13 +38,17 @@ fs::path ToolTest::StandardCopy(const std::string& name) const {
 }
 
 const fs::path& ToolTest::StandardData() {
-  static const fs::path dir = [] {
-    const fs::path d = TemporaryFolder();
-    assets::WriteDataFiles(d, assets::MakeDataFiles());
-    std::atexit([] { fs::remove_all(StandardData()); });
-    return d;
-  }();
-  return dir;
+  // Removed as the test program ends, when the folder is destroyed.
+  struct Folder {
+    fs::path dir = TemporaryFolder();
+    Folder() { assets::WriteDataFiles(dir, assets::MakeDataFiles()); }
+    ~Folder() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  };
+  static const Folder folder;
+  return folder.dir;
 }
 
 std::vector<uint8_t> ToolTest::Read(const fs::path& path) {
