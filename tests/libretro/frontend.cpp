@@ -3,11 +3,11 @@
 // would (the keyboard callback, the mouse, the pointer and the RetroPad). It checks what every
 // frontend relies on (one input poll and one picture a run, the samples adding up to the machine
 // time played) and can write the runner's script for the same input, the last picture and the
-// save memory.
+// save memory, and the input as a RetroArch input movie (--movie: the keyboard is not in it).
 //
 //   libretro-frontend CORE FRAMES [--input FILE] [--runner-script FILE] [--shot FILE.png]
 //     [--save-dir DIR] [--system-dir DIR] [--sram-in FILE] [--sram-out FILE]
-//     [--option KEY=VALUE]... [--reset-at FRAME] [--bench]
+//     [--option KEY=VALUE]... [--reset-at FRAME] [--movie FILE.bsv] [--bench]
 //
 // The input file has a line a command, `FRAME COMMAND`, frames counted from 0:
 //   key SPEC | type TEXT        keys, as the runner names them, through the keyboard callback
@@ -179,7 +179,20 @@ const std::map<std::string, unsigned> kPad = {
     {"up", RETRO_DEVICE_ID_JOYPAD_UP},       {"down", RETRO_DEVICE_ID_JOYPAD_DOWN},
 };
 
+// Every answer of the input state in the order asked: the body of a RetroArch input movie.
+std::string movie;
+
+int16_t Answer(unsigned port, unsigned device, unsigned index, unsigned id);
+
 int16_t State(unsigned port, unsigned device, unsigned index, unsigned id) {
+  const int16_t value = Answer(port, device, index, id);
+  const auto bits = static_cast<uint16_t>(value);
+  movie += static_cast<char>(bits & 0xFF);
+  movie += static_cast<char>(bits >> 8);
+  return value;
+}
+
+int16_t Answer(unsigned port, unsigned device, unsigned index, unsigned id) {
   if (port != 0) return 0;
   switch (device) {
     case RETRO_DEVICE_MOUSE:
@@ -329,7 +342,7 @@ int main(int argc, char** argv) {
   if (argc < 3) Die("usage: libretro-frontend CORE FRAMES [options]");
   const std::string corePath = argv[1];
   const uint64_t frames = std::stoull(argv[2]);
-  std::string inputPath, runnerPath, shotPath, sramIn, sramOut;
+  std::string inputPath, runnerPath, shotPath, sramIn, sramOut, moviePath;
   uint64_t resetAt = UINT64_MAX;
   bool bench = false;
   for (int i = 3; i < argc; ++i) {
@@ -352,6 +365,8 @@ int main(int argc, char** argv) {
       sramIn = value();
     else if (a == "--sram-out")
       sramOut = value();
+    else if (a == "--movie")
+      moviePath = value();
     else if (a == "--reset-at")
       resetAt = std::stoull(value());
     else if (a == "--bench")
@@ -469,6 +484,15 @@ int main(int argc, char** argv) {
       image.rgb.push_back(static_cast<uint8_t>(p));
     }
     if (!host::WritePng(shotPath, image)) Die("cannot write " + shotPath);
+  }
+  if (!moviePath.empty()) {
+    // The header: the magic in big-endian order, then serializer, content CRC and state size
+    // (none: the core has no save states) in little-endian.
+    std::ofstream out(moviePath, std::ios::binary | std::ios::trunc);
+    out.write("BSV1", 4);
+    out.write(std::string(12, '\0').data(), 12);
+    out.write(movie.data(), static_cast<std::streamsize>(movie.size()));
+    if (!out) Die("cannot write " + moviePath);
   }
   if (!sramOut.empty()) {
     std::ofstream out(sramOut, std::ios::binary | std::ios::trunc);

@@ -1,12 +1,15 @@
 # trompelino_libretro: the game as a libretro core for RetroArch and the other frontends, with
 # its .info file; installed where Debian's RetroArch looks for cores and their descriptions.
 include(GNUInstallDirs)
+# Debian's RetroArch reads cores from lib/<multiarch>/libretro and their descriptions from
+# share/libretro/info, below its prefix, whatever prefix the game is installed with.
 if(CMAKE_LIBRARY_ARCHITECTURE)
-  set(trompelino_core_dir ${CMAKE_INSTALL_PREFIX}/lib/${CMAKE_LIBRARY_ARCHITECTURE}/libretro)
+  set(TROMPELINO_CORE_DIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/libretro)
 else()
-  set(trompelino_core_dir ${CMAKE_INSTALL_PREFIX}/lib/libretro)
+  set(TROMPELINO_CORE_DIR lib/libretro)
 endif()
-file(RELATIVE_PATH trompelino_core_data ${trompelino_core_dir}
+set(TROMPELINO_CORE_INFO_DIR ${CMAKE_INSTALL_DATADIR}/libretro/info)
+file(RELATIVE_PATH trompelino_core_data ${CMAKE_INSTALL_PREFIX}/${TROMPELINO_CORE_DIR}
   ${CMAKE_INSTALL_FULL_DATADIR}/trompelino)
 find_path(TROMPELINO_LIBRETRO_INCLUDE libretro.h PATH_SUFFIXES libretro-common REQUIRED)
 
@@ -35,3 +38,5 @@ set_target_properties(trompelino_libretro PROPERTIES PREFIX "" OUTPUT_NAME tromp
   LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/libretro.map)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/trompelino_libretro.info
   ${CMAKE_BINARY_DIR}/trompelino_libretro.info @ONLY)
+install(TARGETS trompelino_libretro LIBRARY DESTINATION ${TROMPELINO_CORE_DIR})
+install(FILES ${CMAKE_BINARY_DIR}/trompelino_libretro.info DESTINATION ${TROMPELINO_CORE_INFO_DIR})

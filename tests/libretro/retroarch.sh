@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Debian's RetroArch under Xvfb with the installed core (staged with DESTDIR), a configuration of
+# its own in a temporary folder: started without content, its screenshot after 500 frames is
+# the runner's picture at the same machine time, pixel for pixel, and its save file is the
+# 45-byte records.dat; then it plays an input movie of a game on the RetroPad and the mouse
+# (made by our frontend from the same input) to the frontend's last picture and frame trace, and
+# the session the core kept replays in the runner to that trace.
+# Usage: retroarch.sh BUILD-DIR FRONTEND RUNNER
+set -euo pipefail
+build=$(realpath "$1")
+frontend=$(realpath "$2")
+runner=$(realpath "$3")
+here=$(dirname "$(realpath "$0")")
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "retroarch: $*" >&2
+  [[ -f $work/log ]] && grep -E '\[(ERROR|WARN)\]' "$work/log" | sed 's/^/  retroarch: /' >&2
+  exit 1
+}
+
+DESTDIR=$work/stage cmake --install "$build" --prefix /usr >"$work/install.log" ||
+  fail "cmake --install failed: $(cat "$work/install.log")"
+usr=$work/stage/usr
+core=$(echo "$usr"/lib/*/libretro/trompelino_libretro.so)
+[[ -f $core ]] || fail "the install has no core in lib/<multiarch>/libretro"
+[[ -f $usr/share/libretro/info/trompelino_libretro.info ]] || fail "the install has no .info"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display")
+
+mkdir -p "$work/home" "$work/saves" "$work/system" "$work/shots"
+# No menu, no audio, nothing saved back; unthrottled, since no one watches.
+cat >"$work/retroarch.cfg" <<CFG
+video_driver = "gl"
+video_vsync = "false"
+video_threaded = "false"
+video_fullscreen = "false"
+video_gpu_screenshot = "false"
+audio_driver = "null"
+audio_enable = "false"
+audio_sync = "false"
+input_driver = "x"
+joypad_driver = "null"
+menu_driver = "rgui"
+pause_nonactive = "false"
+config_save_on_exit = "false"
+savefile_directory = "$work/saves"
+savestate_directory = "$work/saves"
+system_directory = "$work/system"
+screenshot_directory = "$work/shots"
+libretro_info_path = "$usr/share/libretro/info"
+libretro_directory = "$(dirname "$core")"
+CFG
+retroarch_run() {
+  local frames=$1 shot=$2
+  shift 2
+  HOME=$work/home XDG_CONFIG_HOME=$work/home/.config timeout 120 retroarch \
+    --config "$work/retroarch.cfg" -L "$core" --max-frames="$frames" --max-frames-ss \
+    --max-frames-ss-path="$shot" --verbose "$@" >"$work/log" 2>&1 || fail "RetroArch failed"
+  [[ -f $shot ]] || fail "RetroArch took no screenshot"
+}
+
+# The start-up notice at 500 refreshes, 7143 ms of machine time.
+retroarch_run 500 "$work/notice.png"
+mkdir "$work/run"
+cp -r "$usr/share/trompelino/." "$work/run/"
+printf 'wait 7143\nshot %s\n' "$work/notice-runner.png" >"$work/notice.script"
+(cd "$work/run" && "$runner" "$work/notice.script" >/dev/null) || fail "the runner failed"
+[[ $(compare -metric AE "$work/notice.png" "$work/notice-runner.png" null: 2>&1) == 0 ]] ||
+  fail "the screenshot is not the runner's picture"
+grep -q 'Content ran for a total of' "$work/log" || fail "RetroArch did not run the core"
+cmp -s "$work/saves/Trompelino.srm" "$usr/share/trompelino/records.dat" ||
+  fail "the save file is not the installed records.dat"
+
+# A game from an input movie, as our frontend played it.
+rm -rf "$work/saves/"*
+TROMPELINO_TRACE=$work/frontend.trace "$frontend" "$core" 3000 \
+  --input "$here/pad-and-mouse.input" --movie "$work/pad.bsv" --shot "$work/frontend.png" \
+  >/dev/null || fail "the frontend failed"
+TROMPELINO_TRACE=$work/retroarch.trace retroarch_run 3000 "$work/game.png" -P "$work/pad.bsv"
+grep -q 'Starting movie playback' "$work/log" || fail "RetroArch did not play the movie"
+grep -q '^level 01' "$work/retroarch.trace" || fail "the movie played no game"
+cmp -s "$work/retroarch.trace" "$work/frontend.trace" ||
+  fail "the game in RetroArch is not the frontend's: $(diff "$work/retroarch.trace" "$work/frontend.trace" | head -3)"
+[[ $(compare -metric AE "$work/game.png" "$work/frontend.png" null: 2>&1) == 0 ]] ||
+  fail "the last picture in RetroArch is not the frontend's"
+"$runner" --data "$usr/share/trompelino" --replay "$work/saves/trompelino/last-session.rec" \
+  --trace "$work/replay.trace" >/dev/null || fail "the session RetroArch's core kept does not replay"
+cmp -s "$work/replay.trace" "$work/retroarch.trace" || fail "the session replays to another trace"
+echo "retroarch: ok"
