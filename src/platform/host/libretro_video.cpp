@@ -1,21 +1,66 @@
 #include "platform/host/libretro_video.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/host/display.h"
 
 namespace host {
 
 bool CoreVideo::Update(const pc::DisplayView& view, bool withPointer) {
   if (made_ && view.changes == changes_ && withPointer == pointer_) return false;
-  made_ = true;
   changes_ = view.changes;
   pointer_ = withPointer;
-  const Image image = CaptureDisplay(view, withPointer);
-  width_ = image.width;
-  height_ = image.height;
-  pixels_.resize(image.rgb.size() / 3);
-  for (size_t i = 0; i < pixels_.size(); ++i) {
-    const uint8_t* rgb = &image.rgb[3 * i];
-    pixels_[i] = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+  // The pieces of the captured picture, converted straight into the frontend's pixels.
+  const bool graphics = view.mode == pc::kGraphicsMode;
+  uint8_t colours[256][3];
+  const uint8_t* indices = view.vram;
+  if (graphics) {
+    DacColours(view.dac, colours);
+  } else {
+    TextColours(colours);
+    text_.resize(static_cast<size_t>(kTextWidth) * kTextHeight);
+    DrawTextScreen(view.text, text_.data());
+    indices = text_.data();
+  }
+  uint32_t xrgb[256];
+  for (int k = 0; k < 256; ++k) {
+    xrgb[k] = uint32_t{colours[k][0]} << 16 | uint32_t{colours[k][1]} << 8 | colours[k][2];
+  }
+  const int width = graphics ? pc::kScreenWidth : kTextWidth;
+  const int height = graphics ? pc::kScreenHeight : kTextHeight;
+  const auto count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  // Another mode or other colours: every row again.
+  const bool whole = !made_ || view.mode != mode_ || std::memcmp(xrgb, xrgb_, sizeof xrgb) != 0;
+  made_ = true;
+  mode_ = view.mode;
+  width_ = width;
+  height_ = height;
+  std::memcpy(xrgb_, xrgb, sizeof xrgb);
+  pixels_.resize(count);
+  shown_.resize(count);
+  const auto w = static_cast<size_t>(width);
+  for (int y = 0; y < height; ++y) {
+    const size_t at = static_cast<size_t>(y) * w;
+    const bool underPointer = y >= pointerTop_ && y < pointerBottom_;
+    if (!whole && !underPointer && std::memcmp(&indices[at], &shown_[at], w) == 0) continue;
+    std::memcpy(&shown_[at], &indices[at], w);
+    for (size_t x = 0; x < w; ++x) pixels_[at + x] = xrgb[indices[at + x]];
+  }
+  pointerTop_ = pointerBottom_ = 0;
+  if (withPointer && view.pointerShown) {
+    // As the window draws it: clipped to the picture, twice as large on the text screen.
+    const int scale = graphics ? 1 : 2;
+    pointerTop_ = std::max(0, view.pointerY * scale);
+    pointerBottom_ = std::clamp(view.pointerY * scale + kPointerHeight * scale, 0, height);
+    for (int py = 0; py < kPointerHeight * scale; ++py) {
+      for (int px = 0; px < kPointerWidth * scale; ++px) {
+        const uint8_t c = PointerPixel(px / scale, py / scale);
+        const int x = view.pointerX * scale + px, y = view.pointerY * scale + py;
+        if (c == 0 || x < 0 || y < 0 || x >= width || y >= height) continue;
+        pixels_[static_cast<size_t>(y) * w + static_cast<size_t>(x)] = c == 2 ? 0xFFFFFF : 0;
+      }
+    }
   }
   return true;
 }
