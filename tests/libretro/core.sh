@@ -21,6 +21,8 @@ fail() {
   exit 1
 }
 
+same_picture() { [[ $(compare -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
+
 # The core away from the build tree finds its data in the system folder's trompelino.
 mkdir -p "$work/core" "$work/system" "$work/tmp"
 cp "$core" "$work/core/"
@@ -36,7 +38,7 @@ play() {
   local name=$1 frames=$2
   shift 2
   TROMPELINO_TRACE=$work/$name.trace "$frontend" "$core" "$frames" --system-dir "$work/system" \
-    --sram-out "$work/$name.records" --shot "$work/$name.png" "$@" >"$work/$name.out" ||
+    --sram-out "$work/$name.records" --shot "$work/$name.ppm" "$@" >"$work/$name.out" ||
     fail "$name: the frontend failed"
 }
 # In a copy of the data as the core saw it, the records the core started with.
@@ -73,7 +75,7 @@ grep -q 'ABC' "$work/high-score.records" || fail "high-score: the name is not in
 [[ $(stat -c %s "$work/high-score.records") == 45 ]] || fail "high-score: the save memory is not 45 bytes"
 cmp -s "$work/high-score.records" "$work/saves/trompelino/records.dat" ||
   fail "high-score: the save folder's records.dat is not the save memory"
-cmp -s "$work/high-score.png" "$work/high-score-runner.png" ||
+same_picture "$work/high-score.ppm" "$work/high-score-runner.png" ||
   fail "high-score: the last picture is not the runner's"
 replay high-score
 
@@ -99,5 +101,5 @@ fresh_data
 play notice 500
 printf 'wait 7143\n' >"$work/notice.script"
 run_runner notice "$data/records.dat"
-cmp -s "$work/notice.png" "$work/notice-runner.png" || fail "notice: the picture is not the runner's"
+same_picture "$work/notice.ppm" "$work/notice-runner.png" || fail "notice: the picture is not the runner's"
 echo "libretro core: ok"

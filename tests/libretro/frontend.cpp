@@ -5,7 +5,7 @@
 // time played) and can write the runner's script for the same input, the last picture and the
 // save memory, and the input as a RetroArch input movie (--movie: the keyboard is not in it).
 //
-//   libretro-frontend CORE FRAMES [--input FILE] [--runner-script FILE] [--shot FILE.png]
+//   libretro-frontend CORE FRAMES [--input FILE] [--runner-script FILE] [--shot FILE.ppm]
 //     [--save-dir DIR] [--system-dir DIR] [--sram-in FILE] [--sram-out FILE]
 //     [--option KEY=VALUE]... [--reset-at FRAME] [--movie FILE.bsv] [--bench]
 //
@@ -34,7 +34,6 @@
 #include <vector>
 
 #include "libretro.h"
-#include "platform/host/display.h"
 
 namespace {
 
@@ -149,9 +148,12 @@ bool Environment(unsigned cmd, void* data) {
   }
 }
 
+// A benchmark measures the core: the frontend then keeps no copies and checks no samples.
+bool bench = false;
+
 void Video(const void* data, unsigned width, unsigned height, size_t pitch) {
   ++pictures;
-  if (data == nullptr) return;
+  if (data == nullptr || bench) return;
   if (pitch != width * 4) Die("a picture's pitch is not its width");
   pictureWidth = width;
   pictureHeight = height;
@@ -160,7 +162,7 @@ void Video(const void* data, unsigned width, unsigned height, size_t pitch) {
 }
 
 size_t Audio(const int16_t* data, size_t frames) {
-  for (size_t i = 0; i < frames * 2; ++i) {
+  for (size_t i = 0; i < frames * 2 && !bench; ++i) {
     if (data[i] != 0) Die("the core played a sound");
   }
   samples += frames;
@@ -344,7 +346,6 @@ int main(int argc, char** argv) {
   const uint64_t frames = std::stoull(argv[2]);
   std::string inputPath, runnerPath, shotPath, sramIn, sramOut, moviePath;
   uint64_t resetAt = UINT64_MAX;
-  bool bench = false;
   for (int i = 3; i < argc; ++i) {
     const std::string a = argv[i];
     const auto value = [&]() -> std::string {
@@ -475,15 +476,16 @@ int main(int argc, char** argv) {
     if (!out) Die("cannot write " + runnerPath);
   }
   if (!shotPath.empty()) {
-    host::Image image;
-    image.width = static_cast<int>(pictureWidth);
-    image.height = static_cast<int>(pictureHeight);
+    // A binary PPM: the frontend needs nothing but the core's header, so a benchmark can build
+    // it as it likes.
+    std::ofstream out(shotPath, std::ios::binary | std::ios::trunc);
+    out << "P6\n" << pictureWidth << ' ' << pictureHeight << "\n255\n";
     for (const uint32_t p : picture) {
-      image.rgb.push_back(static_cast<uint8_t>(p >> 16));
-      image.rgb.push_back(static_cast<uint8_t>(p >> 8));
-      image.rgb.push_back(static_cast<uint8_t>(p));
+      const char rgb[3] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8),
+                           static_cast<char>(p)};
+      out.write(rgb, 3);
     }
-    if (!host::WritePng(shotPath, image)) Die("cannot write " + shotPath);
+    if (!out) Die("cannot write " + shotPath);
   }
   if (!moviePath.empty()) {
     // The header: the magic in big-endian order, then serializer, content CRC and state size

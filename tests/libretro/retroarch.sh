@@ -85,14 +85,14 @@ cmp -s "$work/saves/Trompelino.srm" "$usr/share/trompelino/records.dat" ||
 # A game from an input movie, as our frontend played it.
 rm -rf "$work/saves/"*
 TROMPELINO_TRACE=$work/frontend.trace "$frontend" "$core" 3000 \
-  --input "$here/pad-and-mouse.input" --movie "$work/pad.bsv" --shot "$work/frontend.png" \
+  --input "$here/pad-and-mouse.input" --movie "$work/pad.bsv" --shot "$work/frontend.ppm" \
   >/dev/null || fail "the frontend failed"
 TROMPELINO_TRACE=$work/retroarch.trace retroarch_run 3000 "$work/game.png" -P "$work/pad.bsv"
 grep -q 'Starting movie playback' "$work/log" || fail "RetroArch did not play the movie"
 grep -q '^level 01' "$work/retroarch.trace" || fail "the movie played no game"
 cmp -s "$work/retroarch.trace" "$work/frontend.trace" ||
   fail "the game in RetroArch is not the frontend's: $(diff "$work/retroarch.trace" "$work/frontend.trace" | head -3)"
-[[ $(compare -metric AE "$work/game.png" "$work/frontend.png" null: 2>&1) == 0 ]] ||
+[[ $(compare -metric AE "$work/game.png" "$work/frontend.ppm" null: 2>&1) == 0 ]] ||
   fail "the last picture in RetroArch is not the frontend's"
 "$runner" --data "$usr/share/trompelino" --replay "$work/saves/trompelino/last-session.rec" \
   --trace "$work/replay.trace" >/dev/null || fail "the session RetroArch's core kept does not replay"

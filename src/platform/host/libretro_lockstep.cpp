@@ -1,24 +1,76 @@
 #include "platform/host/libretro_lockstep.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "platform/host/input.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace host {
+namespace {
+
+// Ample for the program, whose deepest call chain is a few screens deep, also with the
+// sanitizers' larger frames; the pages are only taken as they are touched.
+constexpr size_t kStackBytes = 8 << 20;
+
+// The coroutine's entry takes no argument: the object starting it is here meanwhile.
+Lockstep* starting = nullptr;
+
+// What AddressSanitizer is told of a switch; without it the switches need no word.
+void StartSwitch([[maybe_unused]] void** keep, [[maybe_unused]] const void* bottom,
+                 [[maybe_unused]] size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_start_switch_fiber(keep, bottom, size);
+#endif
+}
+void FinishSwitch([[maybe_unused]] void* kept, [[maybe_unused]] const void** bottom,
+                  [[maybe_unused]] size_t* size) {
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_finish_switch_fiber(kept, bottom, size);
+#endif
+}
+
+}  // namespace
 
 Lockstep::Lockstep(std::function<void()> deliver, std::function<void(std::string_view)> console)
     : deliver_(std::move(deliver)), console_(std::move(console)) {}
 
 Lockstep::~Lockstep() {
   Stop();
+  if (stack_ != nullptr) ::munmap(stack_, kStackBytes);
 }
 
 void Lockstep::Begin(void (*program)(), SessionRecorder* recorder, std::ofstream* trace) {
-  program_ = program;
+  programEntry_ = program;
   recorder_ = recorder;
   trace_ = trace;
+}
+
+void Lockstep::ToProgram() {
+  StartSwitch(&frontendFake_, stack_, kStackBytes);
+  ::swapcontext(&frontend_, &program_);
+  FinishSwitch(frontendFake_, nullptr, nullptr);
+}
+
+void Lockstep::ToFrontend(bool finished) {
+  // A finished program's stack is given up: nothing of it is kept.
+  StartSwitch(finished ? nullptr : &programFake_, frontendBottom_, frontendSize_);
+  ::swapcontext(&program_, &frontend_);
+  FinishSwitch(programFake_, &frontendBottom_, &frontendSize_);
+}
+
+void Lockstep::Entry() {
+  Lockstep* self = starting;
+  FinishSwitch(nullptr, &self->frontendBottom_, &self->frontendSize_);
+  self->Main();
 }
 
 bool Lockstep::RunFrame() {
@@ -26,46 +78,35 @@ bool Lockstep::RunFrame() {
   inputAt_ = (frameEnd_ + 999) / 1000 * 1000;
   inputDue_ = true;
   frameEnd_ += pc::kRefreshUs;
-  std::unique_lock lock(mutex_);
-  programTurn_ = true;
-  if (!thread_.joinable()) {
-    thread_ = std::thread(&Lockstep::Main, this);
-  } else {
-    turn_.notify_all();
+  if (!started_) {
+    void* stack = ::mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) throw std::bad_alloc();
+    stack_ = stack;
+    // An overflow meets a page that cannot be touched instead of memory beyond.
+    ::mprotect(stack_, static_cast<size_t>(::sysconf(_SC_PAGESIZE)), PROT_NONE);
+    ::getcontext(&program_);
+    program_.uc_stack.ss_sp = stack_;
+    program_.uc_stack.ss_size = kStackBytes;
+    program_.uc_link = nullptr;
+    ::makecontext(&program_, &Lockstep::Entry, 0);
+    started_ = true;
+    starting = this;
   }
-  turn_.wait(lock, [this] { return !programTurn_; });
+  ToProgram();
   return !end_;
 }
 
 void Lockstep::Stop() {
-  if (!thread_.joinable()) return;
-  {
-    std::unique_lock lock(mutex_);
-    if (!end_) {
-      stopping_ = true;
-      programTurn_ = true;
-      turn_.notify_all();
-      turn_.wait(lock, [this] { return !programTurn_; });
-    }
-  }
-  thread_.join();
-}
-
-void Lockstep::HandBack() {
-  std::unique_lock lock(mutex_);
-  programTurn_ = false;
-  turn_.notify_all();
-  turn_.wait(lock, [this] { return programTurn_; });
+  if (!started_ || end_) return;
+  stopping_ = true;
+  ToProgram();
 }
 
 void Lockstep::Main() {
-  {
-    // The frontend's side holds the mutex until it waits: the program starts after that.
-    std::unique_lock lock(mutex_);
-  }
   RunEnd end;
   try {
-    end = RunOnHost(*this, program_, recorder_, trace_);
+    end = RunOnHost(*this, programEntry_, recorder_, trace_);
   } catch (const std::exception& error) {
     end.how = RunEnd::How::Fault;
     end.fault = error.what();
@@ -73,17 +114,16 @@ void Lockstep::Main() {
     end.how = RunEnd::How::Fault;
     end.fault = "an unexpected failure";
   }
-  std::unique_lock lock(mutex_);
   end_ = end;
-  programTurn_ = false;
-  turn_.notify_all();
+  // The program's side never runs again.
+  ToFrontend(true);
 }
 
 void Lockstep::Idle(uint64_t until) {
   IdlePoint();
   const uint64_t clock = pc::Clock();
   if (clock >= frameEnd_) {
-    HandBack();
+    ToFrontend(false);
     // Stopped in order: what the program wrote is kept whole, as if it had ended.
     if (stopping_) throw StopProgram{};
   }

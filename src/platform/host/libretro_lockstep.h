@@ -1,19 +1,20 @@
 // The program run one refresh at a time for a frontend that calls the core once a frame. The
-// program is a blocking procedure that calls its host at idle points, so it runs on a thread of
-// its own, and the two sides hand control to each other strictly: while the program runs, the
-// frontend's call waits, and while the frontend runs, the program waits inside its idle point.
-// A mutex and a condition variable pass the turn, so nothing races and nothing spins, and the
-// machine's state is only ever touched by the side that has the turn.
+// program is a blocking procedure that calls its host at idle points, so it runs as a coroutine
+// on a stack of its own (ucontext): retro_run switches to it, and its idle point switches back
+// once machine time has reached the end of the refresh. Only one side ever runs, on the
+// frontend's own thread, so nothing races, nothing spins, and a switch costs no trip through
+// the scheduler. The switches tell AddressSanitizer which stack is in use, as its fiber
+// interface asks, so the sanitized build checks the program's stack as any other.
 #pragma once
 
-#include <condition_variable>
+#include <ucontext.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include "platform/host/launch.h"
 #include "platform/pc/pc.h"
@@ -32,8 +33,8 @@ class Lockstep final : public pc::Host {
   Lockstep(const Lockstep&) = delete;
   Lockstep& operator=(const Lockstep&) = delete;
 
-  // Called by the frontend's side once, the machine started: what the first frame runs, on the
-  // program's thread, through RunOnHost (recorder and trace may be nullptr).
+  // Called by the frontend's side once, the machine started: what the first frame runs,
+  // through RunOnHost (recorder and trace may be nullptr).
   void Begin(void (*program)(), SessionRecorder* recorder, std::ofstream* trace);
   // Called by the frontend's side once a frame: the program runs until machine time has
   // advanced by exactly one refresh, or until it ended. Returns whether it runs on.
@@ -50,24 +51,30 @@ class Lockstep final : public pc::Host {
   void ConsoleOutput(std::string_view bytes) override;
 
  private:
+  static void Entry();
   void Main();
-  // Called on the program's side: the turn goes to the frontend until its next frame.
-  void HandBack();
+  // Each side's switch to the other.
+  void ToProgram();
+  void ToFrontend(bool finished);
 
   std::function<void()> deliver_;
   std::function<void(std::string_view)> console_;
-  std::mutex mutex_;
-  std::condition_variable turn_;
-  bool programTurn_ = false;
+  ucontext_t frontend_{}, program_{};
+  void* stack_ = nullptr;  // the program's, with a guard page at its far end
+  bool started_ = false;
   bool stopping_ = false;
+  // What AddressSanitizer keeps of each side's stack while the other runs.
+  void* frontendFake_ = nullptr;
+  void* programFake_ = nullptr;
+  const void* frontendBottom_ = nullptr;
+  size_t frontendSize_ = 0;
   uint64_t frameEnd_ = 0;  // machine time at which the frame ends
   uint64_t inputAt_ = 0;   // and at which its input goes in
   bool inputDue_ = false;
-  void (*program_)() = nullptr;
+  void (*programEntry_)() = nullptr;
   SessionRecorder* recorder_ = nullptr;
   std::ofstream* trace_ = nullptr;
   std::optional<RunEnd> end_;
-  std::thread thread_;
 };
 
 }  // namespace host

@@ -13,20 +13,28 @@ bool CoreVideo::Update(const pc::DisplayView& view, bool withPointer) {
   pointer_ = withPointer;
   // The pieces of the captured picture, converted straight into the frontend's pixels.
   const bool graphics = view.mode == pc::kGraphicsMode;
-  uint8_t colours[256][3];
   const uint8_t* indices = view.vram;
-  if (graphics) {
-    DacColours(view.dac, colours);
-  } else {
-    TextColours(colours);
+  if (!graphics) {
     text_.resize(static_cast<size_t>(kTextWidth) * kTextHeight);
     DrawTextScreen(view.text, text_.data());
     indices = text_.data();
   }
+  // The colours are made again only when the DAC or the mode changed.
   uint32_t xrgb[256];
-  for (int k = 0; k < 256; ++k) {
-    xrgb[k] = uint32_t{colours[k][0]} << 16 | uint32_t{colours[k][1]} << 8 | colours[k][2];
+  if (made_ && view.mode == mode_ && (!graphics || std::memcmp(view.dac, dac_, sizeof dac_) == 0)) {
+    std::memcpy(xrgb, xrgb_, sizeof xrgb);
+  } else {
+    uint8_t colours[256][3];
+    if (graphics) {
+      DacColours(view.dac, colours);
+    } else {
+      TextColours(colours);
+    }
+    for (int k = 0; k < 256; ++k) {
+      xrgb[k] = uint32_t{colours[k][0]} << 16 | uint32_t{colours[k][1]} << 8 | colours[k][2];
+    }
   }
+  if (graphics) std::memcpy(dac_, view.dac, sizeof dac_);
   const int width = graphics ? pc::kScreenWidth : kTextWidth;
   const int height = graphics ? pc::kScreenHeight : kTextHeight;
   const auto count = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -43,9 +51,15 @@ bool CoreVideo::Update(const pc::DisplayView& view, bool withPointer) {
   for (int y = 0; y < height; ++y) {
     const size_t at = static_cast<size_t>(y) * w;
     const bool underPointer = y >= pointerTop_ && y < pointerBottom_;
-    if (!whole && !underPointer && std::memcmp(&indices[at], &shown_[at], w) == 0) continue;
-    std::memcpy(&shown_[at], &indices[at], w);
-    for (size_t x = 0; x < w; ++x) pixels_[at + x] = xrgb[indices[at + x]];
+    size_t from = 0, to = w;
+    if (!whole && !underPointer) {
+      if (std::memcmp(&indices[at], &shown_[at], w) == 0) continue;
+      // Within the row, only the stretch that changed: a ball, a paddle, a digit.
+      while (indices[at + from] == shown_[at + from]) ++from;
+      while (indices[at + to - 1] == shown_[at + to - 1]) --to;
+    }
+    std::memcpy(&shown_[at + from], &indices[at + from], to - from);
+    for (size_t x = from; x < to; ++x) pixels_[at + x] = xrgb[indices[at + x]];
   }
   pointerTop_ = pointerBottom_ = 0;
   if (withPointer && view.pointerShown) {

@@ -25,6 +25,7 @@ class CoreVideo {
   std::vector<uint8_t> text_;   // the text screen drawn, as indices of its colours
   std::vector<uint8_t> shown_;  // the indices the pixels were made from
   uint32_t xrgb_[256] = {};
+  uint8_t dac_[pc::kDacBytes] = {};  // the DAC they were made from
   uint8_t mode_ = 0;
   int width_ = 0, height_ = 0;
   int pointerTop_ = 0, pointerBottom_ = 0;  // the rows the pointer was drawn over
