@@ -71,6 +71,14 @@ if [[ $rc == 0 || -s $work/out ]] || ! grep -q '^trompelino: no display to open 
   echo "FAIL: trompelino without a display -> status $rc, \"$(cat "$work/err")\"" >&2
   failed=1
 fi
+# A display named that is not there is named back.
+rc=0
+env -u SDL_VIDEODRIVER DISPLAY=:9999 XDG_RUNTIME_DIR="$work" "$game" --data "$work" >"$work/out" \
+  2>"$work/err" </dev/null || rc=$?
+if [[ $rc == 0 || -s $work/out ]] || ! grep -q '^trompelino: cannot open display :9999' "$work/err"; then
+  echo "FAIL: trompelino on a display not there -> status $rc, \"$(cat "$work/err")\"" >&2
+  failed=1
+fi
 # The usage names every option, so a new one cannot be left out of it.
 "$game" --help | grep -q -- '--window WxH' || { echo "FAIL: the usage lacks --window" >&2; failed=1; }
 exit $failed

@@ -21,8 +21,8 @@ rm -f "$work/source"/*.rec "$work/source"/*.png
 printf '\x01A\0\0\0\0\0\0\0\x01B\0\0\0\0\0\0\0\x01C\0\0\0\0\0\0\0\x01D\0\0\0\0\0\0\0\x01E\0\0\0\0\0\0\0' \
   >"$work/source/records.dat"
 
-# mouse_to X Y: the pointer to screen pixel (X, Y) of the frame in the 960 x 720 window.
-mouse_to() { xdotool mousemove --window "$window" $(($1 * 3 + 1)) $(($2 * 18 / 5 + 1)); }
+# mouse_to X Y: the pointer to screen pixel (X, Y) of the frame in the 960 x 800 window.
+mouse_to() { xdotool mousemove --window "$window" $(($1 * 3 + 1)) $(($2 * 4 + 1)); }
 
 start_xvfb
 start_game "$game" "$work/source" --record "$work/session.rec" --trace "$work/window.trace"

@@ -5,7 +5,8 @@
 # pointer seen while the configuration screen hides it around every present; the closing screen
 # kept with "pulsa una tecla" in the title until a key; the window destroyed from outside;
 # Ctrl+F5 saying where the screenshot went, on standard error and over the picture for a while;
-# Ctrl+F1 listing the window's keys over the picture, paused, until F12.
+# Ctrl+F1 listing the window's keys over the picture, paused, until F12; Alt+Enter and F11 with no
+# window manager; a window larger than the screen.
 # Usage: window-items.sh GAME DATA-DIR CLOSE-WINDOW
 set -euo pipefail
 
@@ -76,11 +77,32 @@ game_trace() {
 
 start_xvfb
 
-# The largest whole multiple of 320 x 240 that fits the 1280 x 1024 screen, centred.
+# The largest frame of whole-number scaling that fits the 1280 x 1024 screen (4 x 5 window
+# pixels a pixel), centred.
 game_window='' start_game "$game" "$data"
 geometry=$(xdotool getwindowgeometry "$window")
-[[ $geometry == *"Position: 0,32 "* && $geometry == *"Geometry: 1280x960"* ]] ||
-  fail "the window is not 1280 x 960 in the middle: $geometry"
+[[ $geometry == *"Position: 0,12 "* && $geometry == *"Geometry: 1280x1000"* ]] ||
+  fail "the window is not 1280 x 1000 in the middle: $geometry"
+# With no window manager, Alt+Enter covers the screen with the window, and comes back.
+press_key alt+Return
+within 5 eval '[[ $(xdotool getwindowgeometry "$window") == *"Geometry: 1280x1024"* ]]' ||
+  fail "full screen does not cover the screen: $(xdotool getwindowgeometry "$window")"
+within 5 message_shown || fail "full screen does not say how to leave it"
+press_key F11
+within 5 eval '[[ $(xdotool getwindowgeometry "$window") == "$geometry" ]]' ||
+  fail "full screen does not come back: $(xdotool getwindowgeometry "$window")"
+xdotool windowclose "$window"
+game_end 10
+# A window larger than the screen is made to fit it, with a warning.
+game_window=4000x3000 start_game "$game" "$data"
+[[ $(xdotool getwindowgeometry "$window") == *"Geometry: 1280x1024"* ]] ||
+  fail "a window of 4000 x 3000 is $(xdotool getwindowgeometry "$window")"
+grep -qF "a window of 4000x3000 does not fit the display's usable 1280x1024" "$work/stderr" ||
+  fail "no warning for a window larger than the screen"
+xdotool windowclose "$window"
+game_end 10
+
+start_game "$game" "$data"
 # Ctrl+F5 says where the screenshot went.
 press_key ctrl+F5
 within 5 grep -qF "screenshot saved in $work/data/trompelino-001.png" "$work/stderr" ||
@@ -126,10 +148,10 @@ start_game "$game" "$data"
 to_menu
 click_pixel 160 138
 within 10 shown_in "$work/trompe.png" || fail "no configuration screen"
-xdotool mousemove --window "$window" $((200 * 3 + 1)) $((70 * 18 / 5 + 1))
+xdotool mousemove --window "$window" $((200 * 3 + 1)) $((70 * 4 + 1))
 sleep 0.3
 # The pointer's corner of the frame, around (200, 70).
-crop() { convert "$work/shot.png" -crop 60x80+600+252 +repage "$1"; }
+crop() { convert "$work/shot.png" -crop 60x80+600+280 +repage "$1"; }
 xdotool mousedown 1
 for n in 1 2 3 4 5 6; do
   sleep 0.3

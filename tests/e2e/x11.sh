@@ -63,12 +63,13 @@ find_window() {
 }
 
 # start_game GAME DATA-DIR [OPTION...]: the game on a fresh copy of the data folder, in a window
-# of $game_window (960x720 unless set; empty: the game's own choice), its window found.
+# of $game_window (960x800, 3 x 4 window pixels a pixel, unless set; empty: the game's own
+# choice), its window found.
 start_game() {
   rm -rf "$work/data"
   cp -r "$2" "$work/data"
   local size=()
-  [[ -n ${game_window-960x720} ]] && size=(--window "${game_window-960x720}")
+  [[ -n ${game_window-960x800} ]] && size=(--window "${game_window-960x800}")
   # In a subshell, as a shell runs a command: a bare background job would ignore SIGINT.
   (exec "$1" --data "$work/data" "${size[@]}" "${@:3}") >"$work/stdout" 2>"$work/stderr" &
   game_pid=$!
@@ -96,9 +97,9 @@ press_key() {
   xdotool key "$1"
 }
 
-# A left click at screen pixel (X, Y) of the 320 x 200 frame, in the default 960 x 720 window.
+# A left click at screen pixel (X, Y) of the 320 x 200 frame, in the default 960 x 800 window.
 click_pixel() {
-  xdotool mousemove --window "$window" $(($1 * 3 + 1)) $(($2 * 18 / 5 + 1))
+  xdotool mousemove --window "$window" $(($1 * 3 + 1)) $(($2 * 4 + 1))
   sleep 0.1
   xdotool mousedown 1
   sleep 0.1

@@ -1,6 +1,7 @@
 #include "platform/host/window_gone.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 
@@ -50,6 +51,22 @@ bool WindowEventsWaiting() {
   // What came while Xlib waited for a reply is queued already; the rest is still unread.
   pollfd unread = {ConnectionNumber(connection), POLLIN, 0};
   return poll(&unread, 1, 0) != 0;
+}
+
+bool WindowManagerRunning() {
+  if (connection == nullptr) return true;
+  const Atom check = XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found =
+      XGetWindowProperty(connection, DefaultRootWindow(connection), check, 0, 1, False, XA_WINDOW,
+                         &type, &format, &count, &after, &data) == Success &&
+      type == XA_WINDOW && count == 1;
+  if (data != nullptr) XFree(data);
+  return found;
 }
 
 }  // namespace host

@@ -23,4 +23,8 @@ bool WindowGone();
 // none, queued or unread (always true off X11 or before WatchWindowGone).
 bool WindowEventsWaiting();
 
+// Whether a window manager runs on the window's X display (one that says so, as every current
+// one does). True off X11 or before WatchWindowGone: the desktop is then trusted to have one.
+bool WindowManagerRunning();
+
 }  // namespace host

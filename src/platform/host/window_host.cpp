@@ -75,6 +75,8 @@ const std::vector<std::string> kHelpLines = {
     "Ctrl+F1          esta lista",
     "Alt+Intro o F11  pantalla completa",
     "Ctrl+F5          captura de la pantalla",
+    "Ctrl+F7          aspecto 4:3 o p\u00edxeles cuadrados",
+    "Ctrl+F8          escala: enteros, n\u00edtida, estirada",
     "",
     "F12 o un clic: seguir",
 };
@@ -93,13 +95,52 @@ bool Invisible(const char* driver) {
           std::strcmp(driver, "evdev") == 0);
 }
 
-// The largest whole multiple of 320 x 240 that fits the usable area of the first display.
-void DefaultSize(int& width, int& height) {
-  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight * 6 / 5};
-  SDL_GetDisplayUsableBounds(0, &usable);
-  const int n = std::max(1, std::min(usable.w / kScreenWidth, usable.h / (kScreenHeight * 6 / 5)));
+// The part of the first display that panels and docks leave free.
+SDL_Rect UsableArea() {
+  SDL_Rect area{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w < kScreenWidth ||
+      area.h < kScreenHeight) {
+    SDL_GetDisplayBounds(0, &area);
+  }
+  area.w = std::max(area.w, kScreenWidth);
+  area.h = std::max(area.h, kScreenHeight);
+  return area;
+}
+
+// The largest frame of whole-number scaling that fits width x height, else the largest whole
+// multiple of 320 x 240 (of 320 x 200 with square pixels).
+void DefaultSize(int areaWidth, int areaHeight, const ViewChoice& look, int& width, int& height) {
+  WholeFrameSize(areaWidth, areaHeight, look.aspect, width, height);
+  if (width > 0) return;
+  const int unit = look.aspect ? kScreenHeight * 6 / 5 : kScreenHeight;
+  const int n = std::max(1, std::min(areaWidth / kScreenWidth, areaHeight / unit));
   width = n * kScreenWidth;
-  height = n * kScreenHeight * 6 / 5;
+  height = n * unit;
+}
+
+// Why no window could open: the display named that is not there.
+std::string NoDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool hasX = x != nullptr && *x != 0, hasWayland = wayland != nullptr && *wayland != 0;
+  if (hasX && hasWayland) {
+    return std::string("cannot open display ") + x + " nor the Wayland display " + wayland;
+  }
+  if (hasX) return std::string("cannot open display ") + x;
+  if (hasWayland) return std::string("cannot open the Wayland display ") + wayland;
+  return "no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY names one";
+}
+
+const char* ScalingName(const ViewChoice& look) {
+  switch (look.scaling) {
+    case Scaling::Whole:
+      return "Escala: n\u00fameros enteros";
+    case Scaling::Sharp:
+      return "Escala: n\u00edtida, bordes suaves";
+    case Scaling::Stretch:
+      break;
+  }
+  return "Escala: estirada";
 }
 
 }  // namespace
@@ -129,6 +170,13 @@ struct WindowHost::Window {
   std::optional<Overlay> message;
   Steady::time_point messageUntil;
   std::vector<Overlay> overlays;
+  // Full screen, and the window to come back to from it.
+  bool fullScreen = false;
+  SDL_Rect windowed = {};
+  // Until the window manager has told the size of its frame (or this time is up), the window is
+  // not known to lie inside the usable area.
+  bool placed = false;
+  Steady::time_point placeUntil;
 
   uint64_t RealUs() const {
     const auto elapsed =
@@ -181,11 +229,72 @@ struct WindowHost::Window {
   }
 
   void ToggleFullScreen() {
-    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     input->FrameChanging();
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!fullScreen) {
+      SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+      SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+      if (WindowManagerRunning()) {
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      } else {
+        // With nobody to ask, the window itself covers the display.
+        SDL_Rect display{0, 0, 0, 0};
+        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, display.x, display.y);
+        SDL_SetWindowSize(window, display.w, display.h);
+      }
+      fullScreen = true;
+      Say({"Pantalla completa: Alt+Intro o F11 para salir"});
+    } else {
+      if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        SDL_SetWindowFullscreen(window, 0);
+      }
+      SDL_SetWindowBordered(window, SDL_TRUE);
+      // Back as it was, whether or not the window manager remembers.
+      SDL_SetWindowSize(window, windowed.w, windowed.h);
+      SDL_SetWindowPosition(window, windowed.x, windowed.y);
+      fullScreen = false;
+    }
     redrawDue = true;
-    if (!full) Say({"Pantalla completa: Alt+Intro o F11 para salir"});
+  }
+
+  // Once the window manager's frame is known: the window and its frame inside the usable area,
+  // made smaller when they do not fit.
+  void KeepInsideUsableArea() {
+    if (fullScreen || Steady::now() >= placeUntil) {
+      placed = true;
+      return;
+    }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 ||
+        top + left + bottom + right == 0) {
+      return;
+    }
+    placed = true;
+    const SDL_Rect area = UsableArea();
+    const int freeWidth = std::max(kScreenWidth, area.w - left - right);
+    const int freeHeight = std::max(kScreenHeight, area.h - top - bottom);
+    int width = 0, height = 0, x = 0, y = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (width > freeWidth || height > freeHeight) {
+      if (options.width == 0) {
+        DefaultSize(freeWidth, freeHeight, view->Choice(), width, height);
+      } else {
+        width = std::min(width, freeWidth);
+        height = std::min(height, freeHeight);
+      }
+      SDL_SetWindowSize(window, width, height);
+    }
+    SDL_GetWindowPosition(window, &x, &y);
+    x = std::clamp(x, area.x + left, std::max(area.x + left, area.x + area.w - right - width));
+    y = std::clamp(y, area.y + top, std::max(area.y + top, area.y + area.h - bottom - height));
+    SDL_SetWindowPosition(window, x, y);
+  }
+
+  void Choose(const ViewChoice& look, const char* said) {
+    view->Choose(look);
+    redrawDue = true;
+    Say({said});
   }
 
   void SetPaused(bool on, bool help = false) {
@@ -225,6 +334,20 @@ struct WindowHost::Window {
       case WindowRequest::Help:
         SetPaused(true, true);
         break;
+      case WindowRequest::NextScaling: {
+        ViewChoice look = view->Choice();
+        look.scaling = look.scaling == Scaling::Whole   ? Scaling::Sharp
+                       : look.scaling == Scaling::Sharp ? Scaling::Stretch
+                                                        : Scaling::Whole;
+        Choose(look, ScalingName(look));
+        break;
+      }
+      case WindowRequest::ToggleAspect: {
+        ViewChoice look = view->Choice();
+        look.aspect = !look.aspect;
+        Choose(look, look.aspect ? "Aspecto 4:3, como en el monitor" : "P\u00edxeles cuadrados");
+        break;
+      }
     }
   }
 
@@ -306,6 +429,7 @@ struct WindowHost::Window {
       Carry(input->Handle(event));
     }
     input->FollowDriver();
+    if (!placed) KeepInsideUsableArea();
   }
 };
 
@@ -316,27 +440,38 @@ WindowHost::WindowHost(WindowOptions options) : window_(std::make_unique<Window>
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   AvoidStartingASessionBus();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    throw std::runtime_error(std::string("no display to open the window on: ") + SDL_GetError());
+    throw std::runtime_error(NoDisplay() + " (" + SDL_GetError() + ")");
   }
   if (Invisible(SDL_GetCurrentVideoDriver()) && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
     SDL_Quit();
-    throw std::runtime_error(
-        "no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY names one");
+    throw std::runtime_error(NoDisplay());
   }
+  const SDL_Rect area = UsableArea();
   int width = w.options.width, height = w.options.height;
-  if (width == 0) DefaultSize(width, height);
-  uint32_t flags = SDL_WINDOW_RESIZABLE;
-  if (w.options.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  w.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              flags);
+  if (width == 0) {
+    DefaultSize(area.w, area.h, w.options.look, width, height);
+  } else if (width > area.w || height > area.h) {
+    const int asked = width, askedHeight = height;
+    width = std::min(width, area.w);
+    height = std::min(height, area.h);
+    std::fprintf(stderr,
+                 "trompelino: a window of %dx%d does not fit the display's usable %dx%d: "
+                 "opened at %dx%d\n",
+                 asked, askedHeight, area.w, area.h, width, height);
+  }
+  w.window = SDL_CreateWindow(kTitle, area.x + (area.w - width) / 2, area.y + (area.h - height) / 2,
+                              width, height, SDL_WINDOW_RESIZABLE);
   if (w.window == nullptr) throw std::runtime_error(SDL_GetError());
+  w.placeUntil = Steady::now() + std::chrono::seconds(2);
   w.view = std::make_unique<WindowView>(w.window);
+  w.view->Choose(w.options.look);
   // The first frame first; what the player needs only later comes after it.
   w.RedrawIfChanged();
   SDL_SetWindowMinimumSize(w.window, kScreenWidth, kScreenHeight);
-  w.input = std::make_unique<WindowInput>(w.window, w.options.replay == nullptr);
+  w.input = std::make_unique<WindowInput>(w.window, w.options.replay == nullptr, w.view.get());
   if (w.options.replay != nullptr) w.player.emplace(*w.options.replay);
   WatchWindowGone(w.window);
+  if (w.options.fullScreen) w.ToggleFullScreen();
   SDL_ShowCursor(SDL_DISABLE);
   w.Rebase(pc::Clock());
 }

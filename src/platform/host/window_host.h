@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/host/session.h"
+#include "platform/host/window_view.h"
 #include "platform/pc/pc.h"
 
 namespace host {
@@ -20,7 +21,10 @@ constexpr int kExitFailed = 70;      // SDL or the window failed, or the program
 
 struct WindowOptions {
   bool fullScreen = false;
-  int width = 0, height = 0;  // 0: the largest whole multiple of 320 x 240 that fits the display
+  // 0: the largest frame of whole-number scaling that fits the display's usable area (else the
+  // largest whole multiple of 320 x 240). Larger than that area, the window is made to fit it.
+  int width = 0, height = 0;
+  ViewChoice look;
   std::string screenshots = ".";  // the folder Ctrl+F5 writes into
   // A session played back at real speed instead of the player's input; it must outlive the host.
   const Session* replay = nullptr;

@@ -43,8 +43,8 @@ uint16_t ButtonBits(uint32_t sdlState) {
 
 }  // namespace
 
-WindowInput::WindowInput(SDL_Window* window, bool playerInput)
-    : window_(window), playerInput_(playerInput) {
+WindowInput::WindowInput(SDL_Window* window, bool playerInput, const WindowView* view)
+    : window_(window), playerInput_(playerInput), view_(view) {
   const pc::DisplayView machine = pc::Display();
   cursorRawX_ = machine.pointerRawX;
   cursorRawY_ = machine.pointerY;
@@ -53,7 +53,7 @@ WindowInput::WindowInput(SDL_Window* window, bool playerInput)
 SDL_Rect WindowInput::Frame() const {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  return FrameIn(w, h);
+  return FrameIn(w, h, view_ != nullptr ? view_->Choice() : ViewChoice{});
 }
 
 void WindowInput::MoveTo(int windowX, int windowY) {
@@ -155,6 +155,10 @@ WindowRequest WindowInput::Request(const SDL_Event& event) {
         request = WindowRequest::Screenshot;
       } else if (ctrl && code == SDLK_F1) {
         request = WindowRequest::Help;
+      } else if (ctrl && code == SDLK_F7) {
+        request = WindowRequest::ToggleAspect;
+      } else if (ctrl && code == SDLK_F8) {
+        request = WindowRequest::NextScaling;
       } else if (code == SDLK_PAUSE || code == SDLK_F12) {
         request = WindowRequest::Pause;
       }

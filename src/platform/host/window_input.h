@@ -10,16 +10,20 @@
 
 namespace host {
 
+class WindowView;
+
 enum class WindowRequest {
   None,
   Quit,
   RedrawWhole,
   ToggleFullScreen,
   Screenshot,
-  Pause,      // the Pause key or F12
-  Help,       // Ctrl+F1: the window's own keys listed
-  FocusLost,  // the window no longer takes the keyboard
-  Kept,       // one of the window's own keys held down: nothing to do, nothing for the game
+  Pause,         // the Pause key or F12
+  Help,          // Ctrl+F1: the window's own keys listed
+  ToggleAspect,  // Ctrl+F7
+  NextScaling,   // Ctrl+F8
+  FocusLost,     // the window no longer takes the keyboard
+  Kept,          // one of the window's own keys held down: nothing to do, nothing for the game
 };
 
 class WindowInput {
@@ -27,7 +31,8 @@ class WindowInput {
   // Called once by the window host with its window, the system cursor standing on the driver's
   // pointer. Without playerInput (a replay) the player's keys and mouse reach nothing; the
   // window's own keys still work.
-  WindowInput(SDL_Window* window, bool playerInput);
+  // The frame is where the view's choice puts it (the default choice without a view).
+  WindowInput(SDL_Window* window, bool playerInput, const WindowView* view = nullptr);
 
   // Called by the window host for each event at an idle point: pushes the keystrokes and mouse
   // events it means into the machine, or returns what the host is to do.
@@ -56,6 +61,7 @@ class WindowInput {
 
   SDL_Window* window_;
   bool playerInput_;
+  const WindowView* view_;
   // Where the system cursor stands, as a raw driver position; when the driver's differs, the
   // cursor is warped to it.
   int cursorRawX_ = 0;

@@ -57,6 +57,14 @@ host::CommandLine Options(Settings& settings) {
              problem = "bad window size " + std::string(value) + " (WxH, such as 960x720)";
              return false;
            }},
+          {"--scale", "HOW", "whole, sharp or stretch (default whole; Ctrl+F8 changes it)",
+           [&](std::string_view value, std::string& problem) {
+             return host::ReadScaling(value, settings.window.look.scaling, problem);
+           }},
+          {"--aspect", "on|off", "the 4:3 of a CRT (on, the default) or square pixels (off)",
+           [&](std::string_view value, std::string& problem) {
+             return host::ReadAspect(value, settings.window.look.aspect, problem);
+           }},
           {"--trace", "FILE", "write the game's frame trace to FILE", host::Keep(settings.trace)},
           {"--record", "FILE", "record the session in FILE (else as last-session.rec)",
            host::Keep(settings.record)},

@@ -1,6 +1,7 @@
 #include "platform/host/window_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -45,19 +46,80 @@ bool RasterisesOnCpu(SDL_Renderer* renderer) {
 constexpr uint8_t kShadeRgb[][3] = {
     {0, 0, 0}, {170, 170, 170}, {255, 255, 85}, {255, 255, 85}, {0, 0, 0}};
 
+// a and b mixed, b weighing weight / 256: each of the four bytes on its own.
+uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
+  const uint32_t keep = 256 - weight;
+  const uint32_t even =
+      (((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * weight) >> 8) & 0x00FF00FFu;
+  const uint32_t odd =
+      (((a >> 8) & 0x00FF00FFu) * keep + ((b >> 8) & 0x00FF00FFu) * weight) & 0xFF00FF00u;
+  return even | odd;
+}
+
 bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
   return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
 }  // namespace
 
-SDL_Rect FrameIn(int width, int height) {
-  int w = width, h = width * 3 / 4;
+namespace {
+
+constexpr const char* kScalingWords[] = {"whole", "sharp", "stretch"};
+
+}  // namespace
+
+const char* ScalingWord(Scaling scaling) {
+  return kScalingWords[static_cast<size_t>(scaling)];
+}
+
+bool ReadScaling(std::string_view name, Scaling& scaling, std::string& problem) {
+  for (size_t k = 0; k < std::size(kScalingWords); ++k) {
+    if (name == kScalingWords[k]) {
+      scaling = static_cast<Scaling>(k);
+      return true;
+    }
+  }
+  problem = "no scaling " + std::string(name) + " (whole, sharp or stretch)";
+  return false;
+}
+
+bool ReadAspect(std::string_view name, bool& aspect, std::string& problem) {
+  if (name == "on" || name == "off") {
+    aspect = name == "on";
+    return true;
+  }
+  problem = "the aspect is on or off, not " + std::string(name);
+  return false;
+}
+
+void WholeFrameSize(int width, int height, bool aspect, int& frameWidth, int& frameHeight) {
+  frameWidth = frameHeight = 0;
+  for (int across = std::max(1, width / pc::kScreenWidth); across >= 1; --across) {
+    // Down, the whole number nearest to 1.2 times across; taken only within 12 % of it (3 x 4
+    // is, 2 x 2 is not: that picture would be flattened by a sixth).
+    const int down = aspect ? (across * 6 + 2) / 5 : across;
+    if (aspect && std::abs(5 * down - 6 * across) * 25 > 18 * across) continue;
+    if (across * pc::kScreenWidth <= width && down * pc::kScreenHeight <= height) {
+      frameWidth = across * pc::kScreenWidth;
+      frameHeight = down * pc::kScreenHeight;
+      return;
+    }
+  }
+}
+
+Frame FrameFor(int width, int height, const ViewChoice& choice) {
+  if (choice.scaling == Scaling::Whole) {
+    int w = 0, h = 0;
+    WholeFrameSize(width, height, choice.aspect, w, h);
+    if (w > 0) return {{(width - w) / 2, (height - h) / 2, w, h}, false};
+  }
+  int w = width, h = choice.aspect ? width * 3 / 4 : width * 5 / 8;
   if (h > height) {
     h = height;
-    w = height * 4 / 3;
+    w = choice.aspect ? height * 4 / 3 : height * 8 / 5;
   }
-  return {(width - w) / 2, (height - h) / 2, std::max(w, 1), std::max(h, 1)};
+  return {{(width - w) / 2, (height - h) / 2, std::max(w, 1), std::max(h, 1)},
+          choice.scaling != Scaling::Stretch};
 }
 
 WindowView::WindowView(SDL_Window* window) : window_(window) {
@@ -83,7 +145,13 @@ WindowView::WindowView(SDL_Window* window) : window_(window) {
   if (format_ == nullptr) throw std::runtime_error(SDL_GetError());
 }
 
+void WindowView::Choose(const ViewChoice& choice) {
+  choice_ = choice;
+  chosenAnew_ = true;
+}
+
 WindowView::~WindowView() {
+  if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
   for (Shown& shown : shownOverlays_) {
     if (shown.texture != nullptr) SDL_DestroyTexture(shown.texture);
   }
@@ -101,6 +169,8 @@ void WindowView::Update(const pc::DisplayView& display, bool anew,
   machine.pointerShown = machine.pointerShown || kept;
   // A picture that kept the pointer is followed by one without, should it stay hidden.
   const bool overlaysChanged = overlays != overlays_;
+  anew = anew || chosenAnew_;
+  chosenAnew_ = false;
   if (!anew && !overlaysChanged && shownOnce_ && !pointerKept_ && machine.changes == changes_) {
     return;
   }
@@ -311,10 +381,30 @@ bool WindowView::ShowThroughRenderer(bool whole) {
                       width_ * 4);
   }
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  const SDL_Rect frame = FrameIn(w, h);
+  const Frame shape = FrameFor(w, h, choice_);
+  const SDL_Rect& frame = shape.rect;
+  SDL_Texture* shown = texture_;
+  if (shape.smooth && SDL_RenderTargetSupported(renderer_) == SDL_TRUE) {
+    // Enlarged by whole numbers with sharp edges, then the rest of the way smoothly.
+    const int across = std::max(1, frame.w / width_) * width_;
+    const int down = std::max(1, frame.h / height_) * height_;
+    int ew = 0, eh = 0;
+    if (enlarged_ != nullptr) SDL_QueryTexture(enlarged_, nullptr, nullptr, &ew, &eh);
+    if (enlarged_ == nullptr || ew != across || eh != down) {
+      if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+      enlarged_ =
+          SDL_CreateTexture(renderer_, format_->format, SDL_TEXTUREACCESS_TARGET, across, down);
+      if (enlarged_ != nullptr) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+    }
+    if (enlarged_ != nullptr && SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      shown = enlarged_;
+    }
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &frame);
+  SDL_RenderCopy(renderer_, shown, nullptr, &frame);
   CopyOverlays(frame);
   SDL_RenderPresent(renderer_);
   return true;
@@ -323,7 +413,8 @@ bool WindowView::ShowThroughRenderer(bool whole) {
 bool WindowView::ShowOnSurface(bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return false;
-  const SDL_Rect frame = FrameIn(surface->w, surface->h);
+  const Frame shape = FrameFor(surface->w, surface->h, choice_);
+  const SDL_Rect& frame = shape.rect;
   whole = whole || surface != surface_ || !SameRect(frame, frame_) || columnsOf_ != width_;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   if (whole) {
@@ -342,6 +433,24 @@ bool WindowView::ShowOnSurface(bool whole) {
     columnsOf_ = width_;
   }
   changed_.clear();
+  if (shape.smooth) {
+    SmoothOnSurface(surface, frame, whole);
+  } else {
+    NearestOnSurface(surface, frame, whole);
+  }
+  PaintOverlays(surface, frame, whole);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!changed_.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, changed_.data(), static_cast<int>(changed_.size()));
+  }
+  surface_ = surface;
+  frame_ = frame;
+  return true;
+}
+
+void WindowView::NearestOnSurface(SDL_Surface* surface, const SDL_Rect& frame, bool whole) {
   row_.resize(static_cast<size_t>(width_));
   auto* pixels = static_cast<uint8_t*>(surface->pixels);
   const auto pitch = static_cast<size_t>(surface->pitch);
@@ -376,16 +485,80 @@ bool WindowView::ShowOnSurface(bool whole) {
       changed_.push_back(rect);
     }
   }
-  PaintOverlays(surface, frame, whole);
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (whole) {
-    SDL_UpdateWindowSurface(window_);
-  } else if (!changed_.empty()) {
-    SDL_UpdateWindowSurfaceRects(window_, changed_.data(), static_cast<int>(changed_.size()));
+}
+
+void WindowView::SmoothOnSurface(SDL_Surface* surface, const SDL_Rect& frame, bool whole) {
+  // Frame pixel n of size shows the picture's pixel at n's middle, in the picture enlarged by
+  // whole numbers, mixed with the next where that middle falls between two of the picture's.
+  const auto blends = [](int size, int pictureSize, std::vector<Blend>& out) {
+    const int64_t enlarged = static_cast<int64_t>(std::max(1, size / pictureSize)) * pictureSize;
+    const int64_t by = enlarged / pictureSize;
+    out.resize(static_cast<size_t>(size));
+    for (int n = 0; n < size; ++n) {
+      const int64_t at = std::max<int64_t>(0, (2 * n + 1) * enlarged * 128 / size - 128);
+      const int64_t first = std::min(at >> 8, enlarged - 1);
+      const int64_t second = std::min(first + 1, enlarged - 1);
+      Blend& blend = out[static_cast<size_t>(n)];
+      blend.first = static_cast<int>(first / by);
+      blend.second = static_cast<int>(second / by);
+      blend.weight = blend.first == blend.second ? 0 : static_cast<uint32_t>(at & 255);
+    }
+  };
+  if (whole || blendColumns_.size() != static_cast<size_t>(frame.w) ||
+      blendRows_.size() != static_cast<size_t>(frame.h)) {
+    blends(frame.w, width_, blendColumns_);
+    blends(frame.h, height_, blendRows_);
+    whole = true;
   }
-  surface_ = surface;
-  frame_ = frame;
-  return true;
+  // The picture's box of changed pixels, in its colours.
+  int top = height_, bottom = 0, left = width_, right = 0;
+  const auto width = static_cast<size_t>(width_);
+  picture_.resize(width * static_cast<size_t>(height_));
+  for (int y = 0; y < height_; ++y) {
+    const Span span = whole ? Span{0, width_} : spans_[static_cast<size_t>(y)];
+    if (span.end == 0) continue;
+    PaintRow(y, span.first, span.end, &picture_[static_cast<size_t>(y) * width]);
+    top = std::min(top, y);
+    bottom = y + 1;
+    left = std::min(left, span.first);
+    right = std::max(right, span.end);
+  }
+  if (bottom == 0) return;
+  const auto shows = [](const Blend& b, int from, int to) {
+    return (b.first >= from && b.first < to) ||
+           (b.weight != 0 && b.second >= from && b.second < to);
+  };
+  int first = 0, end = frame.w;
+  while (first < end && !shows(blendColumns_[static_cast<size_t>(first)], left, right)) ++first;
+  while (end > first && !shows(blendColumns_[static_cast<size_t>(end - 1)], left, right)) --end;
+  auto* pixels = static_cast<uint8_t*>(surface->pixels);
+  const auto pitch = static_cast<size_t>(surface->pitch);
+  int changedTop = -1, changedBottom = 0;
+  for (int y = 0; y < frame.h; ++y) {
+    const Blend& row = blendRows_[static_cast<size_t>(y)];
+    if (!shows(row, top, bottom)) continue;
+    const uint32_t* upper = &picture_[static_cast<size_t>(row.first) * width];
+    const uint32_t* lower = &picture_[static_cast<size_t>(row.second) * width];
+    auto* line =
+        reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(frame.y + y) * pitch) + frame.x;
+    for (int x = first; x < end; ++x) {
+      const Blend& column = blendColumns_[static_cast<size_t>(x)];
+      const auto a = static_cast<size_t>(column.first), b = static_cast<size_t>(column.second);
+      uint32_t colour = column.weight == 0 ? upper[a] : Mix(upper[a], upper[b], column.weight);
+      if (row.weight != 0) {
+        const uint32_t below =
+            column.weight == 0 ? lower[a] : Mix(lower[a], lower[b], column.weight);
+        colour = Mix(colour, below, row.weight);
+      }
+      line[x] = colour;
+    }
+    if (changedTop < 0) changedTop = y;
+    changedBottom = y + 1;
+  }
+  if (changedTop >= 0 && first < end) {
+    changed_.push_back(
+        {frame.x + first, frame.y + changedTop, end - first, changedBottom - changedTop});
+  }
 }
 
 }  // namespace host

@@ -18,15 +18,46 @@
 
 namespace host {
 
-// The 4:3 frame, as large as fits, centred in a width x height area. Used for drawing and by the
-// window host to map the system cursor to screen pixels and back.
-SDL_Rect FrameIn(int width, int height);
+// How the picture is scaled into the window: each pixel a whole number of the window's pixels
+// across and down (where such a frame fits; else as Sharp), as large as fits and smoothed only
+// at the pixels' edges (a whole-number enlargement, then a linear one), or as large as fits,
+// each pixel a block of the window's pixels, 4 or 5 of them down by turns.
+enum class Scaling : uint8_t { Whole, Sharp, Stretch };
+struct ViewChoice {
+  Scaling scaling = Scaling::Whole;
+  // The 4:3 of a CRT, each pixel 1.2 times as tall as wide; off, square pixels (16:10).
+  bool aspect = true;
+};
+
+// A scaling or aspect by its name on the command line or in the settings file ("whole",
+// "sharp", "stretch"; "on", "off"); false, with the problem said, for any other.
+bool ReadScaling(std::string_view name, Scaling& scaling, std::string& problem);
+bool ReadAspect(std::string_view name, bool& aspect, std::string& problem);
+const char* ScalingWord(Scaling scaling);
+
+// Where the picture goes in a width x height area, centred, and whether it is smoothed. Used for
+// drawing and by the window's input to map the system cursor to screen pixels and back.
+struct Frame {
+  SDL_Rect rect;
+  bool smooth;
+};
+Frame FrameFor(int width, int height, const ViewChoice& choice);
+inline SDL_Rect FrameIn(int width, int height, const ViewChoice& choice = {}) {
+  return FrameFor(width, height, choice).rect;
+}
+// The largest frame of whole-number scaling that fits a width x height area, as its size;
+// 0 x 0 when none does.
+void WholeFrameSize(int width, int height, bool aspect, int& frameWidth, int& frameHeight);
 
 class WindowView {
  public:
   // Called once by the window host with its new window. Throws std::runtime_error when nothing
   // can draw into it.
   explicit WindowView(SDL_Window* window);
+  // Called by the window host when the player chose another scaling; the next update draws the
+  // whole window.
+  void Choose(const ViewChoice& choice);
+  const ViewChoice& Choice() const { return choice_; }
   ~WindowView();
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;
@@ -58,11 +89,18 @@ class WindowView {
   void PaintRow(int y, int first, int end, uint32_t* out) const;
   // False when nothing could be drawn; the next update draws the whole picture.
   bool ShowOnSurface(bool whole);
+  // On the surface, the frame's pixels that show changed pixels of the picture: blocks of the
+  // window's pixels, or Sharp's smoothed ones.
+  void NearestOnSurface(SDL_Surface* surface, const SDL_Rect& frame, bool whole);
+  void SmoothOnSurface(SDL_Surface* surface, const SDL_Rect& frame, bool whole);
   bool ShowThroughRenderer(bool whole);
 
   SDL_Window* window_;
+  ViewChoice choice_;
+  bool chosenAnew_ = false;
   SDL_Renderer* renderer_ = nullptr;  // null: drawn on the window's surface
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* enlarged_ = nullptr;    // for a renderer's Sharp: the whole-number enlargement
   SDL_PixelFormat* format_ = nullptr;  // of the picture's pixels: the surface's or the texture's
   bool shownOnce_ = false;
   uint64_t changes_ = 0;      // the display's change count when it was last shown
@@ -100,6 +138,15 @@ class WindowView {
   std::vector<int> sourceColumn_;  // for each column of the frame, the picture's column
   int columnsOf_ = 0;              // the picture's width sourceColumn_ was made for
   std::vector<SDL_Rect> changed_;
+  // For Sharp on the surface: for each column (row) of the frame, the two columns (rows) of the
+  // picture it shows and the weight of the second, out of 256.
+  struct Blend {
+    int first;
+    int second;
+    uint32_t weight;
+  };
+  std::vector<Blend> blendColumns_;
+  std::vector<Blend> blendRows_;
 };
 
 }  // namespace host

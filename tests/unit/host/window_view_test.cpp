@@ -84,11 +84,12 @@ class WindowViewTest : public testing::Test {
   }
 
   // The middle of each of the picture's pixels in the window shows that pixel's colour.
-  static void ExpectPicture(SDL_Window* window, const Display& d) {
+  static void ExpectPicture(SDL_Window* window, const Display& d,
+                            const host::ViewChoice& choice = {}) {
     const host::Image image = host::CaptureDisplay(d.View(), true);
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
-    const SDL_Rect frame = host::FrameIn(w, h);
+    const SDL_Rect frame = host::FrameIn(w, h, choice);
     int wrong = 0;
     for (int y = 0; y < image.height; ++y) {
       for (int x = 0; x < image.width; ++x) {
@@ -102,21 +103,40 @@ class WindowViewTest : public testing::Test {
   }
 };
 
+// In every scaling: the whole-number one in a window it fits (960 x 800, 3 x 4 a pixel) and in
+// one it does not, the sharp one and the stretched one.
 TEST_F(WindowViewTest, DrawingWhatChangedShowsWhatAWholeRedrawShows) {
-  for (const auto& [width, height] : {std::pair{960, 720}, std::pair{1001, 703}}) {
+  const struct {
+    int width, height;
+    host::ViewChoice choice;
+  } cases[] = {
+      {960, 800, {host::Scaling::Whole, true}},   {1001, 703, {host::Scaling::Whole, true}},
+      {960, 720, {host::Scaling::Sharp, true}},   {1001, 703, {host::Scaling::Sharp, false}},
+      {960, 720, {host::Scaling::Stretch, true}}, {1001, 703, {host::Scaling::Stretch, true}},
+      {960, 600, {host::Scaling::Whole, false}},
+  };
+  for (const auto& [width, height, choice] : cases) {
     SDL_Window* a = SDL_CreateWindow("a", 0, 0, width, height, 0);
     SDL_Window* b = SDL_CreateWindow("b", 0, 0, width, height, 0);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     {
       host::WindowView changed(a), whole(b);
+      changed.Choose(choice);
+      whole.Choose(choice);
       Display d;
       const auto step = [&](const char* what) {
         ++d.changes;
         changed.Update(d.View(), false);
         whole.Update(d.View(), true);
-        EXPECT_TRUE(SameSurfaces(a, b)) << what << " at " << width << " x " << height;
-        if (width == 960) ExpectPicture(b, d);
+        EXPECT_TRUE(SameSurfaces(a, b)) << what << " at " << width << " x " << height
+                                        << " in scaling " << static_cast<int>(choice.scaling);
+        // Smoothed, a pixel's middle shows its own colour where its block is whole-number
+        // enlarged at least twice each way: in graphics mode.
+        const bool smooth = host::FrameFor(width, height, choice).smooth;
+        if (width % 320 == 0 && (!smooth || d.mode == pc::kGraphicsMode)) {
+          ExpectPicture(b, d, choice);
+        }
       };
       std::memcpy(d.text[0], "H\x07i\x1f!\x4e", 6);
       step("text");
@@ -252,6 +272,36 @@ TEST(Overlay, ABoxFitsItsLinesAndStaysInsideTheFrame) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Whole-number frames keep the 4:3 within 12 %: 3 x 4 window pixels a pixel and more, never
+// 2 x 2; with square pixels any n x n.
+TEST(WholeFrame, TheLargestThatFitsAndKeepsTheAspect) {
+  const struct {
+    int width, height;
+    bool aspect;
+    int frameWidth, frameHeight;
+  } cases[] = {
+      {1280, 1024, true, 1280, 1000}, {1366, 698, true, 0, 0},
+      {960, 800, true, 960, 800},     {960, 720, true, 0, 0},
+      {1920, 1050, true, 1280, 1000}, {1600, 1200, true, 1600, 1200},
+      {640, 480, true, 0, 0},         {640, 480, false, 640, 400},
+      {320, 200, false, 320, 200},    {3840, 2160, true, 2560, 2000},
+  };
+  for (const auto& c : cases) {
+    int w = -1, h = -1;
+    host::WholeFrameSize(c.width, c.height, c.aspect, w, h);
+    EXPECT_EQ(std::pair(w, h), std::pair(c.frameWidth, c.frameHeight))
+        << c.width << " x " << c.height << (c.aspect ? " 4:3" : " square");
+  }
+  // Where none fits, whole-number scaling smooths as Sharp does.
+  EXPECT_TRUE(host::FrameFor(960, 720, {}).smooth);
+  EXPECT_FALSE(host::FrameFor(960, 800, {}).smooth);
+  EXPECT_FALSE(host::FrameFor(960, 720, {host::Scaling::Stretch, true}).smooth);
 }
 
 }  // namespace
