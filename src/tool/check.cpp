@@ -22,6 +22,10 @@ std::string Size(int w, int h) {
   return std::to_string(w) + " x " + std::to_string(h);
 }
 
+// What the check reads of a file: far more than any data file the game reads needs, so that a
+// huge or sparse file costs no more than this.
+constexpr uint32_t kLargestChecked = 16 << 20;
+
 class Checker {
  public:
   explicit Checker(const Folders& folders) : folders_(folders) {}
@@ -31,7 +35,7 @@ class Checker {
       file_ = &f;
       path_ = Where(f.name);
       std::vector<uint8_t> bytes;
-      if (!ReadWholeFile(f.name, bytes)) {
+      if (!ReadFileStart(f.name, kLargestChecked, bytes, size_)) {
         if (f.opened)
           Report(0, true,
                  std::string("missing; ") + "the game reads it for " + std::string(f.shownBy));
@@ -52,6 +56,13 @@ class Checker {
           CheckFont(bytes);
           break;
         case Kind::Levels:
+          if (size_ > kLargestChecked) {
+            Report(0, false,
+                   "holds " + std::to_string(size_) +
+                       " bytes; the check reads no level file over " +
+                       std::to_string(kLargestChecked) + " bytes");
+            break;
+          }
           levelPath_ = path_;
           break;
         case Kind::Records:
@@ -105,12 +116,12 @@ class Checker {
     problems.push_back({path_, line, error, message});
   }
 
-  void Length(const std::vector<uint8_t>& bytes, size_t wanted, const std::string& what) {
-    if (bytes.size() < wanted) {
-      Report(0, true, "holds " + std::to_string(bytes.size()) + " bytes; " + what);
-    } else if (bytes.size() > wanted) {
+  void Length(const std::vector<uint8_t>&, size_t wanted, const std::string& what) {
+    if (size_ < wanted) {
+      Report(0, true, "holds " + std::to_string(size_) + " bytes; " + what);
+    } else if (size_ > wanted) {
       Report(0, false,
-             "the " + std::to_string(bytes.size() - wanted) + " bytes after the first " +
+             "the " + std::to_string(size_ - wanted) + " bytes after the first " +
                  std::to_string(wanted) + " are never read");
     }
   }
@@ -153,10 +164,9 @@ class Checker {
     int w = 0, h = 0;
     if (!SpriteRecord(bytes, 0, "the sprite", w, h)) return;
     const auto wanted = static_cast<size_t>(w * h + 2);
-    if (bytes.size() > wanted) {
+    if (size_ > wanted) {
       Report(0, false,
-             "the " + std::to_string(bytes.size() - wanted) +
-                 " bytes after the sprite are never read");
+             "the " + std::to_string(size_ - wanted) + " bytes after the sprite are never read");
     }
     if (file_->exact && (w != file_->width || h != file_->height)) {
       Report(0, true,
@@ -185,7 +195,7 @@ class Checker {
   }
 
   void CheckRecords(const std::vector<uint8_t>& bytes) {
-    const size_t count = bytes.size() / kRecordBytes;
+    const size_t count = size_ / kRecordBytes;
     if (count < kRecords) {
       Report(0, true,
              "holds " + std::to_string(count) + " records; the game needs five records of 9 bytes");
@@ -195,13 +205,13 @@ class Checker {
                  " records; the table shows the first five, and a new score drops "
                  "the last record of the file");
     }
-    if (bytes.size() % kRecordBytes != 0) {
-      Report(
-          0, false,
-          "the last " + std::to_string(bytes.size() % kRecordBytes) + " bytes are no whole record");
+    if (size_ % kRecordBytes != 0) {
+      Report(0, false,
+             "the last " + std::to_string(size_ % kRecordBytes) + " bytes are no whole record");
     }
     int previous = 32767;
-    for (size_t r = 0; r < count; ++r) {
+    // The records read: a huge table is checked as far as the check reads it.
+    for (size_t r = 0; r < std::min(count, bytes.size() / kRecordBytes); ++r) {
       const uint8_t* entry = bytes.data() + r * kRecordBytes;
       if (entry[0] > 6) {
         Report(0, false,
@@ -322,6 +332,7 @@ class Checker {
   const Folders& folders_;
   const DataFileInfo* file_ = nullptr;
   std::string path_, levelPath_;
+  uint32_t size_ = 0;  // of the file checked, as the game sees it
   bool broken_ = false;
   bool smallFont_ = false;
 };

@@ -1,5 +1,6 @@
 #include "tool/gamefiles.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -28,16 +29,23 @@ int RunOnPc(const Folders& folders, const std::function<void()>& fn) {
   return code;
 }
 
-bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& bytes) {
+bool ReadFileStart(std::string_view name, uint32_t limit, std::vector<uint8_t>& bytes,
+                   uint32_t& size) {
   int handle = -1;
+  size = 0;
   if (pc::FileOpen(name, false, handle) != 0) return false;
-  uint32_t size = 0, got = 0;
+  uint32_t got = 0;
   pc::FileSize(handle, size);
-  bytes.resize(size);
-  pc::FileRead(handle, bytes.data(), size, got);
+  bytes.resize(std::min(size, limit));
+  pc::FileRead(handle, bytes.data(), static_cast<uint32_t>(bytes.size()), got);
   pc::FileClose(handle);
   bytes.resize(got);
   return true;
+}
+
+bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& bytes) {
+  uint32_t size = 0;
+  return ReadFileStart(name, UINT32_MAX, bytes, size);
 }
 
 std::string FindInFolder(const fs::path& dir, std::string_view name) {

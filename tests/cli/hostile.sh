@@ -128,6 +128,38 @@ for kept in .records.dat.long-name .fases.txt.Ab12Cd .records.dat.dir123 .record
 done
 untouched "a leftover that is a link"
 
+# The tool's check reads what the game reads, never a file whole: sparse files of 8 GB and 2 GB
+# cost no memory (under a 1 GB limit where the build has no sanitizer reserving its own).
+fresh
+truncate -s 8G "$work/data/records.dat"
+truncate -s 2G "$work/data/fases.txt"
+limit=1000000
+ldd "$tool" | grep -q libasan && limit=unlimited
+outcome 0 "" "check of huge sparse files" \
+  bash -c 'ulimit -v "$0" && exec "$@"' "$limit" "$tool" check "$work/data"
+grep -q "fases.txt: warning: holds 2147483648 bytes" "$work/out" ||
+  fail "check of a huge level file: $(head -c 600 "$work/out")"
+
+# Ctrl+C, SIGTERM and SIGHUP during a replay: it stops, removes its private folder and ends as
+# the signal ends it. The session's end lies days ahead, so the replay is still running.
+fresh
+head -n -2 "$session" >"$work/long.rec"
+echo "999999999999 end closed" >>"$work/long.rec"
+for signal in TERM HUP; do
+  (cd "$work/data" && exec "$runner" --replay "$work/long.rec" --time-limit 100000000000) \
+    >/dev/null 2>"$work/err" &
+  replay=$!
+  for _ in $(seq 100); do [[ -n $(ls -A "$TMPDIR") ]] && break; sleep 0.05; done
+  sleep 0.2
+  kill -"$signal" "$replay"
+  rc=0
+  wait "$replay" || rc=$?
+  want=$((128 + $(kill -l "$signal")))
+  [[ $rc == "$want" ]] || fail "SIG$signal during a replay: status $rc, not $want"
+  grep -q "stopped by signal" "$work/err" || fail "SIG$signal: $(cat "$work/err")"
+  [[ -z $(ls -A "$TMPDIR") ]] || fail "SIG$signal left the replay's folder: $(ls -A "$TMPDIR")"
+done
+
 # Nothing of a replay is left in the temporary folder, however it ends.
 [[ -z $(ls -A "$TMPDIR") ]] || fail "left in the temporary folder: $(ls -A "$TMPDIR")"
 exit $failed

@@ -20,6 +20,7 @@
 #include "platform/host/script_runner.h"
 #include "platform/host/session.h"
 #include "platform/host/session_data.h"
+#include "platform/host/stop_signal.h"
 #include "platform/host/verdict.h"
 #include "platform/pc/file_writes.h"
 
@@ -247,8 +248,11 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  host::CatchStopSignals();
   try {
-    return Run(argc, argv);
+    const int status = Run(argc, argv);
+    host::EndByStopSignal();
+    return status;
   } catch (const std::bad_alloc&) {
     std::cerr << "trompelino-script: out of memory\n";
   } catch (const std::exception& error) {

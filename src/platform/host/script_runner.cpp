@@ -13,6 +13,7 @@
 #include "platform/host/session_data.h"
 #include "platform/host/session_player.h"
 #include "platform/host/session_recorder.h"
+#include "platform/host/stop_signal.h"
 #include "platform/host/video.h"
 #include "platform/trace.h"
 
@@ -62,6 +63,10 @@ class ScriptHost final : public pc::Host {
 
   void Idle(uint64_t until) override {
     if (!OutputsWritten()) Stop(kScriptFailed);
+    if (const int signal = StopSignal(); signal != 0) {
+      err_ << name_ << ": stopped by signal " << signal << '\n';
+      Stop(kScriptFailed);
+    }
     const uint64_t now = pc::Clock();
     const Stamp stamp = IdlePoint();
     if (now >= limitUs_) {
