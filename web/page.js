@@ -286,10 +286,29 @@ var Module = (() => {
     });
   }
 
-  // A new game once the program ended: the page starts again, once the player's folder is stored.
+  // The service worker keeps the page's files for playing offline (a page opened from a file has
+  // none). A new version of the page waits for the next start.
+  let worker = null;
+  if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+    navigator.serviceWorker.register('sw.js').then((registration) => {
+      worker = registration;
+    }, (error) => console.warn('Trompelino: sin juego fuera de línea:', error.message));
+  }
+
+  // A new game once the program ended: the page starts again, once the player's folder is stored,
+  // in the page's new version if one came meanwhile.
   function playAgain() {
     againButton.disabled = true;
-    const restart = () => (storing ? setTimeout(restart, 50) : location.reload());
+    const restart = () => {
+      if (storing) {
+        setTimeout(restart, 50);
+      } else if (worker && worker.waiting && navigator.serviceWorker.controller) {
+        navigator.serviceWorker.addEventListener('controllerchange', () => location.reload());
+        worker.waiting.postMessage('take over');
+      } else {
+        location.reload();
+      }
+    };
     restart();
   }
   againButton.addEventListener('click', playAgain);

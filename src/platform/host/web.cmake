@@ -1,6 +1,7 @@
-# The game in a web page, built by emscripten into build/web: index.html with its script and
-# style, the game's JavaScript and WebAssembly, and its data files, made by the assets program of
-# a native build (TROMPELINO_NATIVE_BUILD).
+# The game in a web page, built by emscripten into build/web: index.html with its scripts and
+# style, the game's JavaScript and WebAssembly, and its data files and icons, made by the assets
+# program of a native build (TROMPELINO_NATIVE_BUILD); then the service worker with the version of
+# them all, and compressed copies of each (web_release.cmake).
 set(TROMPELINO_NATIVE_BUILD "" CACHE PATH "A native build of this source, for its programs")
 set(TROMPELINO_WEB_DIR ${CMAKE_BINARY_DIR}/../web CACHE PATH "Where the page is put together")
 find_program(trompelino_assets trompelino-assets REQUIRED NO_CACHE NO_DEFAULT_PATH
@@ -8,11 +9,12 @@ find_program(trompelino_assets trompelino-assets REQUIRED NO_CACHE NO_DEFAULT_PA
 
 # Written afresh, so that the page starts from the data the assets program makes.
 set(web_data ${CMAKE_BINARY_DIR}/data)
+set(web_icons ${CMAKE_BINARY_DIR}/icons)
 set(web_data_stamp ${CMAKE_BINARY_DIR}/data.stamp)
 add_custom_command(
   OUTPUT ${web_data_stamp}
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${web_data}
-  COMMAND ${trompelino_assets} ${web_data}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${web_data} ${web_icons}
+  COMMAND ${trompelino_assets} ${web_data} --icons ${web_icons}
   COMMAND ${CMAKE_COMMAND} -E touch ${web_data_stamp}
   DEPENDS ${trompelino_assets}
   COMMENT "Writing the game's data files for the page"
@@ -33,6 +35,12 @@ set_target_properties(trompelino-web PROPERTIES
   OUTPUT_NAME trompelino RUNTIME_OUTPUT_DIRECTORY ${TROMPELINO_WEB_DIR}
   LINK_DEPENDS ${web_data_stamp})
 
-foreach(file index.html page.js page.css)
-  configure_file(${PROJECT_SOURCE_DIR}/web/${file} ${TROMPELINO_WEB_DIR}/${file} COPYONLY)
-endforeach()
+find_program(web_gzip gzip REQUIRED)
+find_program(web_brotli brotli REQUIRED)
+file(GLOB web_page CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
+add_custom_target(web_release ALL
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/web -DICONS=${web_icons}
+    -DWEB=${TROMPELINO_WEB_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/web_release.cmake
+  DEPENDS trompelino-web ${web_page} ${CMAKE_CURRENT_LIST_DIR}/web_release.cmake
+  COMMENT "Putting the page together in ${TROMPELINO_WEB_DIR}"
+  VERBATIM)
