@@ -4,7 +4,7 @@
 # session the core kept replays in the runner to the same trace; a game on the RetroPad and the
 # mouse replays the same way; without a save folder the high scores live in the save memory
 # alone and the core leaves nothing behind; the start-up notice at 500 frames is the runner's at
-# the same machine time, pixel for pixel.
+# the same machine time, pixel for pixel, and so it is 500 frames after a reset.
 # Usage: core.sh CORE FRONTEND RUNNER DATA-DIR
 set -euo pipefail
 core=$(realpath "$1")
@@ -102,4 +102,7 @@ play notice 500
 printf 'wait 7143\n' >"$work/notice.script"
 run_runner notice "$data/records.dat"
 same_picture "$work/notice.ppm" "$work/notice-runner.png" || fail "notice: the picture is not the runner's"
+# The frontend's reset starts the program afresh: 500 refreshes later it shows the same.
+play reset 1000 --reset-at 500
+same_picture "$work/reset.ppm" "$work/notice-runner.png" || fail "reset: the program did not start afresh"
 echo "libretro core: ok"

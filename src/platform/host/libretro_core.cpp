@@ -191,8 +191,7 @@ bool WorkFolder() {
 }
 
 void ConsoleToLog(std::string_view bytes) {
-  std::string text = host::Cp437ToUtf8(bytes);
-  std::erase(text, '\r');
+  const std::string text = host::ConsoleText(bytes);
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
