@@ -11,6 +11,7 @@
 #include "platform/host/input.h"
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -31,6 +32,13 @@ void StartSwitch([[maybe_unused]] void** keep, [[maybe_unused]] const void* bott
   __sanitizer_start_switch_fiber(keep, bottom, size);
 #endif
 }
+// The program's last frames never return: what the sanitizer marked of them is forgotten before
+// the stack is given back, and on a new one (which may lie where an earlier one did).
+void ForgetStack([[maybe_unused]] void* stack, [[maybe_unused]] size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_UNPOISON_MEMORY_REGION(stack, size);
+#endif
+}
 void FinishSwitch([[maybe_unused]] void* kept, [[maybe_unused]] const void** bottom,
                   [[maybe_unused]] size_t* size) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -45,7 +53,9 @@ Lockstep::Lockstep(std::function<void()> deliver, std::function<void(std::string
 
 Lockstep::~Lockstep() {
   Stop();
-  if (stack_ != nullptr) ::munmap(stack_, kStackBytes);
+  if (stack_ == nullptr) return;
+  ForgetStack(stack_, kStackBytes);
+  ::munmap(stack_, kStackBytes);
 }
 
 void Lockstep::Begin(void (*program)(), SessionRecorder* recorder, std::ofstream* trace) {
@@ -83,6 +93,7 @@ bool Lockstep::RunFrame() {
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (stack == MAP_FAILED) throw std::bad_alloc();
     stack_ = stack;
+    ForgetStack(stack_, kStackBytes);
     // An overflow meets a page that cannot be touched instead of memory beyond.
     ::mprotect(stack_, static_cast<size_t>(::sysconf(_SC_PAGESIZE)), PROT_NONE);
     ::getcontext(&program_);
