@@ -99,6 +99,12 @@ damaged path.rec "$files" "a file's name is a plain name"
 } >"$work/spellings.rec"
 damaged spellings.rec "$((files + 1))" "the file .* is named twice, in other letter cases"
 
+# A verdict is one JSON object whatever bytes the session's texts hold.
+sed '2s/.*/program 1.0\xff\x1b[2J/' "$session" >"$work/program.rec"
+(cd "$work/data" && outcome 1 "" "a program that is no UTF-8" "$runner" --verify "$work/program.rec")
+grep -qF "\"program\":\"1.0"$'\xef\xbf\xbd''\u001b[2J"' "$work/out" ||
+  fail "the verdict on a program that is no UTF-8: $(head -c 300 "$work/out")"
+
 # A link that loops names no file: a session's file it stands for is missing, exit 2; a loop
 # beside the files is no data at all.
 fresh

@@ -170,10 +170,16 @@ std::string LastLine(const std::string& text) {
   return std::string(start == std::string_view::npos ? rest : rest.substr(start + 1));
 }
 
+// Texts from the session (its program, its file names) are any bytes: what is no UTF-8 is
+// written as U+FFFD, so that the verdict is always one JSON object.
+void Say(const Json& verdict, std::ostream& out) {
+  out << verdict.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
 int Refuse(Json& verdict, int status, const std::string& reason, std::ostream& out) {
   verdict["verdict"] = status == kDamaged ? "damaged" : "refused";
   verdict["reason"] = reason;
-  out << verdict.dump() << '\n';
+  Say(verdict, out);
   return status;
 }
 
@@ -289,7 +295,7 @@ int VerifySession(const std::string& path, const std::vector<std::string>& folde
                   out);
   }
   verdict["verdict"] = "verified";
-  out << verdict.dump() << '\n';
+  Say(verdict, out);
   return kVerified;
 }
 

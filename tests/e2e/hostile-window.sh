@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The window on a data folder a stranger prepared: a screenshot and the last session planted as
+# symbolic links to a file elsewhere. Neither is written through: the screenshot takes the next
+# free number, the session is not kept and says why, and the file behind the links keeps its
+# bytes. A leftover of a killed write is gone once the game has started.
+# Usage: hostile-window.sh GAME DATA-DIR
+set -euo pipefail
+
+game=$(realpath "$1")
+data=$(realpath "$2")
+source "$(dirname "$0")/x11.sh"
+
+printf 'bait\n' >"$work/bait"
+# cp -r, as the game is started, keeps the links as links.
+cp -r "$data" "$work/planted"
+rm -f "$work/planted"/*.rec "$work/planted"/*.png
+ln -s "$work/bait" "$work/planted/trompelino-001.png"
+ln -s "$work/bait" "$work/planted/last-session.rec"
+printf 'torn' >"$work/planted/.records.dat.k1ll3d"
+
+start_xvfb
+start_game "$game" "$work/planted"
+[[ -e $work/data/.records.dat.k1ll3d ]] && fail "the leftover of a killed write is still there"
+within 10 grep -qF "the session is not kept: cannot write the session $work/data/last-session.rec: a symbolic link is in its place" \
+  "$work/stderr" || fail "the planted last-session.rec is not refused"
+press_key ctrl+F5
+within 5 grep -qF "screenshot saved in $work/data/trompelino-002.png" "$work/stderr" ||
+  fail "Ctrl+F5 does not take the next free number"
+xdotool windowclose "$window"
+game_end 10
+[[ $(cat "$work/bait") == bait ]] || fail "a write went through a planted link"
+[[ -L $work/data/trompelino-001.png && -L $work/data/last-session.rec ]] ||
+  fail "a planted link was replaced"
+echo "hostile-window: passed"
