@@ -1,6 +1,6 @@
 #include "graphics/palette.h"
 
-#include "platform/pc/pc.h"
+#include "platform/pc/services.h"
 #include "platform/timing.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/heap.h"
-#include "platform/pc/pc.h"
+#include "platform/pc/services.h"
 
 Palette CurrentPalette = {};
 

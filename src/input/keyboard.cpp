@@ -1,6 +1,6 @@
 #include "input/keyboard.h"
 
-#include "platform/pc/pc.h"
+#include "platform/pc/services.h"
 
 void FlushKeyboard() {
   for (;;) {

@@ -1,6 +1,6 @@
 #include "input/mouse.h"
 
-#include "platform/pc/pc.h"
+#include "platform/pc/services.h"
 
 MouseStateRecord MouseState = {};
 
