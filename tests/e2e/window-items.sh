@@ -93,6 +93,26 @@ within 5 eval '[[ $(xdotool getwindowgeometry "$window") == "$geometry" ]]' ||
   fail "full screen does not come back: $(xdotool getwindowgeometry "$window")"
 xdotool windowclose "$window"
 game_end 10
+# The window's settings are kept: the scaling chosen, and the size and place the window was left
+# at, come back at the next start; a key chosen in the file is the window's.
+start_game "$game" "$data"
+press_key ctrl+F8
+xdotool windowsize "$window" 700 500 windowmove "$window" 40 50
+sleep 0.5
+"$close_window" "$window"
+game_end 10
+settings=$XDG_CONFIG_HOME/trompelino/window.conf
+grep -qx 'scale = sharp' "$settings" || fail "the scaling is not kept: $(cat "$settings")"
+grep -qx 'window = 700x500' "$settings" || fail "the window's size is not kept: $(cat "$settings")"
+echo 'keys.pause = Ctrl+P' >>"$settings"
+keep_settings=1 game_window='' start_game "$game" "$data"
+[[ $(xdotool getwindowgeometry "$window") == *"Position: 40,50 "*"Geometry: 700x500"* ]] ||
+  fail "the window does not come back as left: $(xdotool getwindowgeometry "$window")"
+press_key ctrl+p
+within 5 paused || fail "the pause key chosen in the settings does not pause"
+press_key ctrl+p
+xdotool windowclose "$window"
+game_end 10
 # A window larger than the screen is made to fit it, with a warning.
 game_window=4000x3000 start_game "$game" "$data"
 [[ $(xdotool getwindowgeometry "$window") == *"Geometry: 1280x1024"* ]] ||

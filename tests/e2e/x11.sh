@@ -4,6 +4,8 @@
 # game_pid and window.
 
 work=$(mktemp -d)
+# The window's settings file of each run is the run's own, never the player's.
+export XDG_CONFIG_HOME=$work/config
 xvfb_pid=
 game_pid=
 window=
@@ -64,9 +66,10 @@ find_window() {
 
 # start_game GAME DATA-DIR [OPTION...]: the game on a fresh copy of the data folder, in a window
 # of $game_window (960x800, 3 x 4 window pixels a pixel, unless set; empty: the game's own
-# choice), its window found.
+# choice), its window found. The window's settings start from none, unless keep_settings is set.
 start_game() {
   rm -rf "$work/data"
+  [[ -n ${keep_settings-} ]] || rm -rf "$XDG_CONFIG_HOME"
   cp -r "$2" "$work/data"
   local size=()
   [[ -n ${game_window-960x800} ]] && size=(--window "${game_window-960x800}")

@@ -58,13 +58,25 @@ bool GivenFolder(const std::string& dir, DataFolders& data, std::string& problem
   return true;
 }
 
-std::string PlayerFolder() {
-  // A relative XDG_DATA_HOME is to be ignored.
-  const char* xdg = std::getenv("XDG_DATA_HOME");
+namespace {
+
+// The folder of the XDG variable's name, or below home; a relative one is to be ignored.
+std::string XdgFolder(const char* variable, const char* belowHome) {
+  const char* xdg = std::getenv(variable);
   if (xdg != nullptr && xdg[0] == '/') return (fs::path(xdg) / "trompelino").string();
   const std::string home = Home();
   if (home.empty()) return {};
-  return (fs::path(home) / ".local/share/trompelino").string();
+  return (fs::path(home) / belowHome / "trompelino").string();
+}
+
+}  // namespace
+
+std::string PlayerFolder() {
+  return XdgFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::string ConfigFolder() {
+  return XdgFolder("XDG_CONFIG_HOME", ".config");
 }
 
 bool FoundFolders(DataFolders& data, std::string& problem) {

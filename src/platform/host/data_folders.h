@@ -36,5 +36,8 @@ bool AddMod(const std::string& dir, DataFolders& data, std::string& problem);
 // The player's folder: $XDG_DATA_HOME/trompelino, else ~/.local/share/trompelino with the home
 // from $HOME, else from the password database. Empty when there is no home.
 std::string PlayerFolder();
+// The player's config folder: $XDG_CONFIG_HOME/trompelino, default ~/.config/trompelino; empty
+// without a home.
+std::string ConfigFolder();
 
 }  // namespace host

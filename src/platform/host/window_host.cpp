@@ -62,24 +62,44 @@ constexpr auto kMessageTime = std::chrono::seconds(4);
 // While paused, a message's end is looked for this often.
 constexpr int kPausedLookMs = 250;
 
+// The keys of an action as the player reads them, in UTF-8.
+std::string KeysSaid(const std::vector<WindowKey>& keys) {
+  std::string said;
+  for (const WindowKey& key : keys) {
+    if (key.code == SDLK_KP_ENTER) continue;  // Enter's twin
+    std::string name = WindowKeyName(key);
+    for (const auto& [sdl, ours] : {std::pair{"Return", "Intro"}, std::pair{"Pause", "Pausa"}}) {
+      if (name.ends_with(sdl)) name = name.substr(0, name.size() - std::strlen(sdl)) + ours;
+    }
+    if (!said.empty()) said += " o ";
+    said += name;
+  }
+  return said.empty() ? "(ninguna)" : said;
+}
+
 // The window's own texts, in UTF-8: the box of a pause, and the list of the help key.
-const std::vector<std::string> kPauseLines = {
-    "PAUSA",
-    "F12, Pausa o un clic: seguir",
-    "Ctrl+F1: las teclas de la ventana",
-};
-const std::vector<std::string> kHelpLines = {
-    "TECLAS DE LA VENTANA",
-    "",
-    "F12 o Pausa      pausa; otra vez, sigue",
-    "Ctrl+F1          esta lista",
-    "Alt+Intro o F11  pantalla completa",
-    "Ctrl+F5          captura de la pantalla",
-    "Ctrl+F7          aspecto 4:3 o p\u00edxeles cuadrados",
-    "Ctrl+F8          escala: enteros, n\u00edtida, estirada",
-    "",
-    "F12 o un clic: seguir",
-};
+std::vector<std::string> PauseLines(const WindowKeys& keys) {
+  return {"PAUSA", KeysSaid(keys[static_cast<size_t>(WindowAction::Pause)]) + " o un clic: seguir",
+          KeysSaid(keys[static_cast<size_t>(WindowAction::Help)]) + ": las teclas de la ventana"};
+}
+
+std::vector<std::string> HelpLines(const WindowKeys& keys) {
+  constexpr const char* kWhat[kWindowActions] = {"pausa; otra vez, sigue",
+                                                 "esta lista",
+                                                 "pantalla completa",
+                                                 "captura de la pantalla",
+                                                 "aspecto 4:3 o p\u00edxeles cuadrados",
+                                                 "escala: enteros, n\u00edtida, estirada"};
+  std::vector<std::string> lines = {"TECLAS DE LA VENTANA", ""};
+  for (size_t a = 0; a < kWindowActions; ++a) {
+    std::string line = KeysSaid(keys[a]);
+    line.resize(std::max<size_t>(line.size() + 2, 17), ' ');
+    lines.push_back(line + kWhat[a]);
+  }
+  lines.push_back("");
+  lines.push_back(KeysSaid(keys[static_cast<size_t>(WindowAction::Pause)]) + " o un clic: seguir");
+  return lines;
+}
 
 Overlay OverlayOf(const std::vector<std::string>& utf8, OverlayPlace place) {
   Overlay overlay;
@@ -177,6 +197,8 @@ struct WindowHost::Window {
   // not known to lie inside the usable area.
   bool placed = false;
   Steady::time_point placeUntil;
+  // The settings file as last written (or read).
+  WindowSettings written;
 
   uint64_t RealUs() const {
     const auto elapsed =
@@ -195,9 +217,11 @@ struct WindowHost::Window {
   void RedrawIfChanged() {
     if (message && Steady::now() >= messageUntil) message.reset();
     overlays.clear();
-    if (paused)
-      overlays.push_back(OverlayOf(helpShown ? kHelpLines : kPauseLines,
+    if (paused) {
+      const WindowKeys& keys = options.saved.keys;
+      overlays.push_back(OverlayOf(helpShown ? HelpLines(keys) : PauseLines(keys),
                                    helpShown ? OverlayPlace::Middle : OverlayPlace::Top));
+    }
     if (message) overlays.push_back(*message);
     view->Update(pc::Display(), redrawDue, overlays);
     redrawDue = false;
@@ -295,6 +319,26 @@ struct WindowHost::Window {
     view->Choose(look);
     redrawDue = true;
     Say({said});
+    options.saved.look = look;
+    Remember();
+  }
+
+  // The settings as the player left them, written when they changed.
+  void Remember() {
+    if (!options.keepSettings) return;
+    WindowSettings now = options.saved;
+    SDL_Rect shown = windowed;
+    if (!fullScreen) {
+      SDL_GetWindowPosition(window, &shown.x, &shown.y);
+      SDL_GetWindowSize(window, &shown.w, &shown.h);
+    }
+    now.width = shown.w;
+    now.height = shown.h;
+    now.placed = true;
+    now.x = shown.x;
+    now.y = shown.y;
+    if (now == written) return;
+    if (SaveWindowSettings(now)) written = now;
   }
 
   void SetPaused(bool on, bool help = false) {
@@ -323,6 +367,8 @@ struct WindowHost::Window {
         break;
       case WindowRequest::ToggleFullScreen:
         ToggleFullScreen();
+        options.saved.fullScreen = fullScreen;
+        Remember();
         break;
       case WindowRequest::Screenshot:
         SaveScreenshot();
@@ -459,8 +505,14 @@ WindowHost::WindowHost(WindowOptions options) : window_(std::make_unique<Window>
                  "opened at %dx%d\n",
                  asked, askedHeight, area.w, area.h, width, height);
   }
-  w.window = SDL_CreateWindow(kTitle, area.x + (area.w - width) / 2, area.y + (area.h - height) / 2,
-                              width, height, SDL_WINDOW_RESIZABLE);
+  int x = area.x + (area.w - width) / 2, y = area.y + (area.h - height) / 2;
+  if (w.options.placed && w.options.x >= area.x && w.options.y >= area.y &&
+      w.options.x + width <= area.x + area.w && w.options.y + height <= area.y + area.h) {
+    x = w.options.x;
+    y = w.options.y;
+  }
+  w.written = w.options.saved;
+  w.window = SDL_CreateWindow(kTitle, x, y, width, height, SDL_WINDOW_RESIZABLE);
   if (w.window == nullptr) throw std::runtime_error(SDL_GetError());
   w.placeUntil = Steady::now() + std::chrono::seconds(2);
   w.view = std::make_unique<WindowView>(w.window);
@@ -469,6 +521,7 @@ WindowHost::WindowHost(WindowOptions options) : window_(std::make_unique<Window>
   w.RedrawIfChanged();
   SDL_SetWindowMinimumSize(w.window, kScreenWidth, kScreenHeight);
   w.input = std::make_unique<WindowInput>(w.window, w.options.replay == nullptr, w.view.get());
+  w.input->UseKeys(w.options.saved.keys);
   if (w.options.replay != nullptr) w.player.emplace(*w.options.replay);
   WatchWindowGone(w.window);
   if (w.options.fullScreen) w.ToggleFullScreen();
@@ -481,6 +534,7 @@ WindowHost::~WindowHost() {
   // SDL would take the dead window down with requests that fail, and its own error handler,
   // restored on the way out, would end the program with status 1.
   if (WindowGone()) return;
+  w.Remember();
   w.view.reset();
   if (w.window != nullptr) SDL_DestroyWindow(w.window);
   SDL_Quit();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/host/session.h"
+#include "platform/host/window_settings.h"
 #include "platform/host/window_view.h"
 #include "platform/pc/pc.h"
 
@@ -25,6 +26,14 @@ struct WindowOptions {
   // largest whole multiple of 320 x 240). Larger than that area, the window is made to fit it.
   int width = 0, height = 0;
   ViewChoice look;
+  // Where the window last was on the desktop: taken when the window lies inside the usable area
+  // there.
+  bool placed = false;
+  int x = 0, y = 0;
+  // The settings file's contents: its keys are the window's own, and what the player changes
+  // (size, place, full screen, scaling, aspect) is written back into it when keepSettings.
+  WindowSettings saved;
+  bool keepSettings = false;
   std::string screenshots = ".";  // the folder Ctrl+F5 writes into
   // A session played back at real speed instead of the player's input; it must outlive the host.
   const Session* replay = nullptr;

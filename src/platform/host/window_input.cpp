@@ -145,22 +145,19 @@ WindowRequest WindowInput::Request(const SDL_Event& event) {
       const SDL_Keycode code = event.key.keysym.sym;
       const uint16_t mod = event.key.keysym.mod;
       const bool alt = (mod & KMOD_ALT) != 0 && (mod & KMOD_MODE) == 0;
-      const bool ctrl = (mod & KMOD_CTRL) != 0;
-      // F11 and F12 never reached the game (its keyboard stops at F10), and a laptop that lacks
-      // a Pause key has them.
+      // By default F11 and F12 are among them: they never reached the game (its keyboard stops
+      // at F10), and a laptop that lacks a Pause key has them.
+      constexpr WindowRequest kRequests[kWindowActions] = {
+          WindowRequest::Pause,      WindowRequest::Help,         WindowRequest::ToggleFullScreen,
+          WindowRequest::Screenshot, WindowRequest::ToggleAspect, WindowRequest::NextScaling};
       WindowRequest request = WindowRequest::None;
-      if ((alt && (code == SDLK_RETURN || code == SDLK_KP_ENTER)) || code == SDLK_F11) {
-        request = WindowRequest::ToggleFullScreen;
-      } else if (ctrl && code == SDLK_F5) {
-        request = WindowRequest::Screenshot;
-      } else if (ctrl && code == SDLK_F1) {
-        request = WindowRequest::Help;
-      } else if (ctrl && code == SDLK_F7) {
-        request = WindowRequest::ToggleAspect;
-      } else if (ctrl && code == SDLK_F8) {
-        request = WindowRequest::NextScaling;
-      } else if (code == SDLK_PAUSE || code == SDLK_F12) {
-        request = WindowRequest::Pause;
+      for (size_t a = 0; a < kWindowActions && request == WindowRequest::None; ++a) {
+        for (const WindowKey& key : keys_[a]) {
+          const bool held = ((key.mod & KMOD_CTRL) == 0 || (mod & KMOD_CTRL) != 0) &&
+                            ((key.mod & KMOD_ALT) == 0 || alt) &&
+                            ((key.mod & KMOD_SHIFT) == 0 || (mod & KMOD_SHIFT) != 0);
+          if (key.code == code && held) request = kRequests[a];
+        }
       }
       if (request == WindowRequest::None) return WindowRequest::None;
       return event.key.repeat != 0 ? WindowRequest::Kept : request;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/host/window_settings.h"
+
 namespace host {
 
 class WindowView;
@@ -40,6 +42,8 @@ class WindowInput {
   // The same for a host that takes no input now (paused, the program ended): what the event asks
   // of the window itself, delivering nothing to the machine.
   WindowRequest Request(const SDL_Event& event);
+  // The keys of the window's own actions (the defaults until then).
+  void UseKeys(const WindowKeys& keys) { keys_ = keys; }
   // Called after the events of an idle point: when the driver moved or clamped its pointer
   // (reset, ranges), the system cursor is warped to it.
   void FollowDriver();
@@ -62,6 +66,7 @@ class WindowInput {
   SDL_Window* window_;
   bool playerInput_;
   const WindowView* view_;
+  WindowKeys keys_ = DefaultWindowKeys();
   // Where the system cursor stands, as a raw driver position; when the driver's differs, the
   // cursor is warped to it.
   int cursorRawX_ = 0;

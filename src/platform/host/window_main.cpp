@@ -18,6 +18,7 @@
 #include "platform/host/session_data.h"
 #include "platform/host/session_recorder.h"
 #include "platform/host/window_host.h"
+#include "platform/host/window_settings.h"
 #include "platform/pc/pc.h"
 
 namespace {
@@ -34,6 +35,9 @@ struct Settings {
   bool force = false;
   bool noRecord = false;
   host::WindowOptions window;
+  // Given on the command line: for this run, over the settings file.
+  bool scaleGiven = false;
+  bool aspectGiven = false;
 };
 
 host::CommandLine Options(Settings& settings) {
@@ -59,10 +63,12 @@ host::CommandLine Options(Settings& settings) {
            }},
           {"--scale", "HOW", "whole, sharp or stretch (default whole; Ctrl+F8 changes it)",
            [&](std::string_view value, std::string& problem) {
+             settings.scaleGiven = true;
              return host::ReadScaling(value, settings.window.look.scaling, problem);
            }},
           {"--aspect", "on|off", "the 4:3 of a CRT (on, the default) or square pixels (off)",
            [&](std::string_view value, std::string& problem) {
+             settings.aspectGiven = true;
              return host::ReadAspect(value, settings.window.look.aspect, problem);
            }},
           {"--trace", "FILE", "write the game's frame trace to FILE", host::Keep(settings.trace)},
@@ -75,6 +81,26 @@ host::CommandLine Options(Settings& settings) {
           {"--force", "", "replay even when the data differ from the session's",
            host::Set(settings.force)},
       }};
+}
+
+// The window as the settings file keeps it, where the command line says nothing else. A replay
+// shows itself in the window as it is, and changes nothing of it.
+host::WindowOptions WithSettingsFile(const Settings& settings) {
+  host::WindowOptions window = settings.window;
+  window.saved = host::LoadWindowSettings();
+  window.keepSettings = settings.replay.empty();
+  const host::WindowSettings& saved = window.saved;
+  if (window.width == 0 && saved.width > 0) {
+    window.width = saved.width;
+    window.height = saved.height;
+    window.placed = saved.placed;
+    window.x = saved.x;
+    window.y = saved.y;
+  }
+  window.fullScreen = window.fullScreen || saved.fullScreen;
+  if (!settings.scaleGiven) window.look.scaling = saved.look.scaling;
+  if (!settings.aspectGiven) window.look.aspect = saved.look.aspect;
+  return window;
 }
 
 int Play(const Settings& settings) {
@@ -93,7 +119,7 @@ int Play(const Settings& settings) {
       return host::kExitCannotStart;
     }
   }
-  host::WindowOptions window = settings.window;
+  host::WindowOptions window = WithSettingsFile(settings);
   window.screenshots = data.screenshots;
 
   // A replay runs on a copy of its data and is not recorded again; a game is always recorded.

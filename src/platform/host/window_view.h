@@ -27,6 +27,7 @@ struct ViewChoice {
   Scaling scaling = Scaling::Whole;
   // The 4:3 of a CRT, each pixel 1.2 times as tall as wide; off, square pixels (16:10).
   bool aspect = true;
+  bool operator==(const ViewChoice&) const = default;
 };
 
 // A scaling or aspect by its name on the command line or in the settings file ("whole",
