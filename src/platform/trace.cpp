@@ -4,16 +4,21 @@
 
 namespace {
 TraceSink sink = nullptr;
-}
+TraceSink tally = nullptr;
+}  // namespace
 
 void SetTraceSink(TraceSink s) {
   sink = s;
 }
+void SetTraceTally(TraceSink t) {
+  tally = t;
+}
 bool TraceEnabled() {
-  return sink != nullptr;
+  return sink != nullptr || tally != nullptr;
 }
 void TraceLine(std::string_view line) {
   if (sink != nullptr) sink(line);
+  if (tally != nullptr) tally(line);
 }
 
 uint64_t TraceMilliseconds() {

@@ -8,6 +8,8 @@
 using TraceSink = void (*)(std::string_view line);
 
 void SetTraceSink(TraceSink sink);
+// A second sink beside the first, each line going to both: the tally of a session's outcome.
+void SetTraceTally(TraceSink tally);
 bool TraceEnabled();
 // One line, without its line break.
 void TraceLine(std::string_view line);

@@ -9,9 +9,7 @@
 namespace {
 
 std::string Text(const host::Session& session) {
-  std::string text = host::SessionHeaderText(session.header);
-  for (const host::SessionEvent& event : session.events) text += host::SessionEventLine(event);
-  return text;
+  return host::SessionText(session);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/host/input.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "platform/host/session_recorder.h"
 #include "platform/pc/pc.h"
@@ -15,6 +17,45 @@ bool counting = false;
 void Record(const SessionEvent& event) {
   if (recorder == nullptr) return;
   recorder->Add(event);
+}
+
+bool IsRecordsName(std::string_view name) {
+  constexpr std::string_view kRecords = "records.dat";
+  return name.size() == kRecords.size() &&
+         std::equal(name.begin(), name.end(), kRecords.begin(), [](char a, char b) {
+           return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+         });
+}
+
+// The bytes of the open file, read from its start; false when they cannot all be read.
+bool ReadOpen(int handle, std::vector<uint8_t>& bytes) {
+  // More than a session file takes is not kept.
+  constexpr uint32_t kLargestKept = 64u << 20;
+  uint32_t size = 0, got = 0;
+  if (pc::FileSize(handle, size) != 0 || size > kLargestKept) return false;
+  bytes.resize(size);
+  const bool read = pc::FileSeek(handle, 0) == 0 &&
+                    pc::FileRead(handle, bytes.data(), size, got) == 0 && got == size;
+  return pc::FileSeek(handle, 0) == 0 && read;
+}
+
+// The first open of records.dat, as the program found the file.
+void WatchOpen(std::string_view name, bool, uint16_t error, int handle) {
+  if (recorder == nullptr || !IsRecordsName(name)) return;
+  RecordsStart found;
+  found.at = current;
+  found.error = error;
+  if (error == 0) {
+    found.readable = ReadOpen(handle, found.bytes);
+  } else if (int other = -1; pc::FileOpen(name, false, other) == 0) {
+    // Denied for writing, it may still be read: a replay then finds the same bytes.
+    found.readable = ReadOpen(other, found.bytes);
+    pc::FileClose(other);
+  }
+  if (!found.readable) found.bytes.clear();
+  recorder->Add(std::move(found));
+  // Only the first open tells: the program's own writes decide the rest.
+  pc::WatchOpens(nullptr);
 }
 
 }  // namespace
@@ -80,6 +121,7 @@ void Deliver(const SessionEvent& e) {
 
 void RecordInto(SessionRecorder* r) {
   recorder = r;
+  pc::WatchOpens(r == nullptr ? nullptr : WatchOpen);
   counting = false;
   current = {};
 }

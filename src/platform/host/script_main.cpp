@@ -123,12 +123,12 @@ host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay, Data
       true};
 }
 
-// The session replayed on a private copy of the data in folders.
-int Replay(const ReplayOptions& replay, const std::vector<std::string>& folders,
+// The session replayed on a private copy of the data in folders (given: by the player).
+int Replay(const ReplayOptions& replay, std::vector<std::string> folders, bool given,
            host::RunOptions options) {
   host::Session session;
   try {
-    if (!host::LoadSession(replay.session, folders, replay.force, session, std::cerr)) {
+    if (!host::LoadSession(replay.session, folders, given, replay.force, session, std::cerr)) {
       return host::kScriptBad;
     }
   } catch (const std::exception& error) {
@@ -138,6 +138,8 @@ int Replay(const ReplayOptions& replay, const std::vector<std::string>& folders,
   options.heapLimit = session.header.heapLimit;
   options.noMouse = !session.header.mouseDriver;
   options.replay = &session;
+  // A replay runs to its session's end, however long the session is.
+  if (!replay.timeLimitGiven) options.timeLimitMs = kLongestTimeLimitMs;
   for (std::string* path : {&options.consoleFile, &options.traceFile, &options.videoFile}) {
     if (!path->empty()) *path = std::filesystem::absolute(*path).string();
   }
@@ -146,14 +148,18 @@ int Replay(const ReplayOptions& replay, const std::vector<std::string>& folders,
   // Data that cannot be read or laid out are input the replay cannot use, as a damaged session.
   std::optional<host::ReplayFolder> folder;
   try {
-    folder.emplace(session.header, folders);
+    folder.emplace(session, folders);
   } catch (const std::exception& error) {
     std::cerr << "trompelino-script: " << host::Printable(error.what()) << '\n';
     return host::kScriptBad;
   }
   options.folders.clear();
   int status = host::RunScript({}, replay.session, options, RunProgram, std::cout, std::cerr);
-  if (!records.empty()) {
+  if (!records.empty() && !std::filesystem::exists(folder->Path() / host::kRecordsName)) {
+    // Nothing to give back is no failure of the replay.
+    std::cerr << "trompelino-script: the replay ended with no records.dat; "
+              << host::Printable(records) << " is not written\n";
+  } else if (!records.empty()) {
     std::string bytes, problem;
     const host::FileRead read = host::ReadBoundedFile(
         (folder->Path() / host::kRecordsName).string(), kLargestRecords, bytes, problem);
@@ -192,6 +198,7 @@ int Run(int argc, char** argv) {
       return host::kScriptBad;
     }
     options.folders = std::move(data.folders);
+    options.mod = choice.mod;
   }
   const std::vector<std::string> replayFolders =
       options.folders.empty() ? std::vector<std::string>{"."} : options.folders;
@@ -221,7 +228,7 @@ int Run(int argc, char** argv) {
     if (!options.recordFile.empty()) {
       return host::RefuseCommandLine(line, "a replay is not recorded again", std::cerr);
     }
-    return Replay(replay, replayFolders, options);
+    return Replay(replay, replayFolders, dataChosen, options);
   }
   if (replay.force || !replay.records.empty()) {
     return host::RefuseCommandLine(line, "--force and --records go with --replay", std::cerr);

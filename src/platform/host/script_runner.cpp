@@ -11,6 +11,7 @@
 #include "platform/host/launch.h"
 #include "platform/host/script_checks.h"
 #include "platform/host/session_data.h"
+#include "platform/host/session_outcome.h"
 #include "platform/host/session_player.h"
 #include "platform/host/session_recorder.h"
 #include "platform/host/stop_signal.h"
@@ -19,6 +20,13 @@
 
 namespace host {
 namespace {
+
+std::string OutcomeText(const SessionOutcome& o) {
+  std::string text = std::to_string(o.frames) + " frames, scores";
+  if (o.scores.empty()) text += " none";
+  for (const int32_t score : o.scores) text += ' ' + std::to_string(score);
+  return text + ", final state " + DigestText(o.digest).substr(0, 12);
+}
 
 bool WriteFile(const std::string& path, const void* bytes, size_t n) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -106,8 +114,8 @@ class ScriptHost final : public pc::Host {
       const SessionEvent& end = player_->End();
       if (end.reason != EndReason::Exit || end.exitCode != exitCode || end.at.us != pc::Clock()) {
         err_ << name_ << ": the program ended with " << exitCode << " at " << pc::Clock() / 1000
-             << " ms, not as when it was recorded\n";
-        status_ = kScriptFailed;
+             << " ms, not as when it was recorded: the replay became another game\n";
+        status_ = kReplayDiffers;
         return;
       }
     }
@@ -136,8 +144,10 @@ class ScriptHost final : public pc::Host {
     if (end.reason == EndReason::Closed) {
       Stop(kScriptDone);
     }
-    err_ << name_ << ": the program runs on where it ended when it was recorded\n";
-    Stop(kScriptFailed);
+    err_ << name_
+         << ": the program runs on where it ended when it was recorded: the replay became "
+            "another game\n";
+    Stop(kReplayDiffers);
   }
 
   [[noreturn]] void Fail(const Command& c, const std::string& why, int status = kScriptFailed) {
@@ -289,12 +299,16 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
       recorder = std::make_unique<SessionRecorder>(
           options.recordFile,
           DescribeData(options.folders.empty() ? std::vector<std::string>{"."} : options.folders,
-                       options.heapLimit, !options.noMouse));
+                       options.heapLimit, !options.noMouse, options.mod));
     } catch (const std::exception& e) {
       err << e.what() << '\n';
       return kScriptBad;
     }
   }
+  // What the run comes to, for the session recorded or to compare with the one replayed.
+  std::optional<OutcomeTally> tally;
+  if (recorder || (options.replay != nullptr && options.replay->hasOutcome)) tally.emplace();
+  if (recorder) recorder->OutcomeFrom([&](bool opened) { return tally->Outcome(opened); });
 
   std::unique_ptr<Video> video;
   if (!options.videoFile.empty()) {
@@ -329,6 +343,15 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
       break;
   }
   if (!end.sessionWritten && status == kScriptDone) status = kScriptFailed;
+  if (const Session* replayed = options.replay;
+      replayed != nullptr && replayed->hasOutcome && status == kScriptDone) {
+    const SessionOutcome now = tally->Outcome(replayed->records.opened);
+    if (!(now == replayed->outcome)) {
+      err << scriptName << ": the replay became another game: " << OutcomeText(now)
+          << ", where the session came to " << OutcomeText(replayed->outcome) << '\n';
+      status = kReplayDiffers;
+    }
+  }
   out.flush();
   if (console.is_open()) console.flush();
   if (trace.is_open()) trace.flush();

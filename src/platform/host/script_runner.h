@@ -27,10 +27,12 @@ struct RunOptions {
   const Session* replay = nullptr;  // a session whose input is delivered at its idle points
   // The current directory's folders (pc::SetCurrentDirectory); empty: the process's own.
   std::vector<std::string> folders;
+  std::string mod;  // the folder of the mod played, named in a recorded session
 };
 
-// Exit statuses of the runner.
-constexpr int kScriptDone = 0, kScriptFailed = 1, kScriptBad = 2;
+// Exit statuses of the runner; a replay whose run is not the recorded one (it ended otherwise or
+// came to another outcome) is kReplayDiffers.
+constexpr int kScriptDone = 0, kScriptFailed = 1, kScriptBad = 2, kReplayDiffers = 3;
 
 // Called by trompelino-script's main (and by tests with a program of their own): powers the
 // machine on, runs program (which ends by throwing pc::ProgramEnd) and the script's commands at
@@ -39,7 +41,8 @@ constexpr int kScriptDone = 0, kScriptFailed = 1, kScriptBad = 2;
 // Returns kScriptDone when the script ran to its end, kScriptFailed when a check failed, the
 // program faulted, the time limit was reached or a write to out, the console or the trace file
 // failed, kScriptBad when a file of the options cannot be opened or a file a condition compares
-// with is refused.
+// with is refused, kReplayDiffers when options.replay's run ended otherwise than it was recorded
+// or came to another outcome.
 int RunScript(std::vector<Command> script, const std::string& scriptName, const RunOptions& options,
               void (*program)(), std::ostream& out, std::ostream& err);
 

@@ -1,6 +1,7 @@
 // The session file: what a run started from and every input event delivered to it, stamped with
-// the machine time of the idle point that delivered it. A run is a function of its input, so the
-// same file replays the same run (docs/sessions.md describes the format).
+// the machine time of the idle point that delivered it, and what the run came to. A run is a
+// function of its input, so the same file replays the same run (docs/sessions.md describes the
+// format). Version 2 is written; version 1 is still read.
 #pragma once
 
 #include <array>
@@ -11,7 +12,7 @@
 
 namespace host {
 
-constexpr int kSessionVersion = 1;
+constexpr int kSessionVersion = 2;
 // The name of the session the window program always keeps, in the player's folder.
 constexpr const char* kLastSessionName = "last-session.rec";
 
@@ -23,10 +24,13 @@ struct FileDigest {
 struct SessionHeader {
   std::string program;  // the version of the program that recorded it
   uint32_t heapLimit = 0;
-  bool mouseDriver = true;        // plugged at power-on
-  std::vector<FileDigest> files;  // every data file the run could read, by name
-  bool hasRecords = false;        // records.dat existed at the start
-  std::vector<uint8_t> records;   // and held these bytes
+  bool mouseDriver = true;  // plugged at power-on
+  // Where the data were: the folders the run looked names up in, in that order, as absolute
+  // paths (none in a version 1 file), and the name of the mod played, whose folder is the first
+  // (empty: no mod).
+  std::vector<std::string> folders;
+  std::string mod;
+  std::vector<FileDigest> files;  // every data file the run could read but records.dat, by name
 };
 
 // Where an event was delivered: the machine time, and which of the idle points at that same
@@ -51,9 +55,33 @@ struct SessionEvent {
   int exitCode = 0;  // End by Exit
 };
 
+// What the run's first open of records.dat found: the high-score table changes the run, and the
+// program writes it, so the session keeps it as the run found it, there and then.
+struct RecordsStart {
+  bool opened = false;    // the run opened it; when not, nothing of it was seen
+  Stamp at;               // after the idle point the open came after
+  uint16_t error = 0;     // the DOS error of the open: 2 missing, 5 denied; 0 opened
+  bool readable = false;  // bytes hold the file (a file denied for writing may still be read)
+  std::vector<uint8_t> bytes;
+  bool operator==(const RecordsStart&) const = default;
+};
+
+// What the run came to: the game frames it ran, the final score of every game played, and a
+// SHA-256 of every frame's trace line and of the final state (the display and records.dat).
+struct SessionOutcome {
+  uint64_t frames = 0;
+  std::vector<int32_t> scores;
+  std::array<uint8_t, 32> digest{};
+  bool operator==(const SessionOutcome&) const = default;
+};
+
 struct Session {
+  int version = kSessionVersion;
   SessionHeader header;
+  RecordsStart records;
   std::vector<SessionEvent> events;  // in stamp order, the last one the End
+  bool hasOutcome = false;           // version 2 files have one
+  SessionOutcome outcome;
 };
 
 struct SessionError {
@@ -61,14 +89,43 @@ struct SessionError {
   std::string message;
 };
 
-// The text of the version line and the header, each line ended by a line feed.
-std::string SessionHeaderText(const SessionHeader& header);
-// One event line, ended by a line feed.
-std::string SessionEventLine(const SessionEvent& event);
+// The text of a session file, written as a run goes: the header first, the events as they come,
+// the end last. The events are packed into lines of their own, each ended when Flush is called or
+// when it grows long; one writer is needed for the whole file, since each event is written as a
+// change from the one before.
+class SessionWriter {
+ public:
+  // The version line and the header.
+  static std::string Header(const SessionHeader& header);
+  // The event (not the End) appended to out.
+  void Add(const SessionEvent& event, std::string& out);
+  void Add(const RecordsStart& records, std::string& out);
+  // The line of events in progress ended, if there is one.
+  void Flush(std::string& out);
+  // The end and the outcome, after the last line of events.
+  void End(const SessionEvent& end, const SessionOutcome& outcome, std::string& out);
 
-// The whole file, checked before anything of it is used: false, with the first bad line, for a
-// wrong version, a line that is not of the format, an event out of order, a time going back, a
+ private:
+  void Stamped(uint8_t kind, Stamp at);
+  std::string line_;  // the bytes of the line in progress, before they are put as text
+  Stamp last_;
+  uint64_t lastStep_ = 0;
+  uint32_t lastOrdinal_ = 0;
+  int16_t x_ = 0, y_ = 0;
+};
+
+// The whole file of a session, as SessionWriter writes it.
+std::string SessionText(const Session& session);
+
+// The whole file, checked before anything of it is used: false, with the first bad line, for an
+// unknown version, a line that is not of the format, an event out of order, a time going back, a
 // missing end or anything after it.
 bool ParseSession(std::string_view bytes, Session& session, SessionError& error);
+
+// How the run ended, as the end line says it after its stamp: `exit N`, `closed` or `fault`.
+std::string EndText(const SessionEvent& end);
+
+// SHA-256 digests in lower-case hexadecimal, as the file holds them.
+std::string DigestText(const std::array<uint8_t, 32>& digest);
 
 }  // namespace host

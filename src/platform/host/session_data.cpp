@@ -1,10 +1,11 @@
 #include "platform/host/session_data.h"
 
 #include "platform/host/bounded_file.h"
+#include "platform/host/digest.h"
 #include "platform/host/printable.h"
 
-#include <gcrypt.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -27,17 +28,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// The files are regular ones the lookup found: read in one go.
-bool ReadWhole(const fs::path& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-  if (size < 0) return false;
-  bytes.resize(static_cast<size_t>(size));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), size);
-  return in.gcount() == size;
-}
-
 void WriteWhole(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -48,24 +38,17 @@ void WriteWhole(const fs::path& path, const std::vector<uint8_t>& bytes) {
 
 // The SHA-256 of the file, read a block at a time: a data file costs no more memory than a block,
 // however large it is. False when it cannot be read.
-bool Sha256(const fs::path& path, std::array<uint8_t, 32>& digest) {
-  // The library that SDL's own system libraries already bring into the process: the digests
-  // load no library of their own (one that needs megabytes before the first frame).
-  static const bool ready = gcry_check_version(nullptr) != nullptr;
+bool Sha256Of(const fs::path& path, std::array<uint8_t, 32>& digest) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  gcry_md_hd_t handle = nullptr;
-  if (!ready || gcry_md_open(&handle, GCRY_MD_SHA256, 0) != 0) {
-    throw std::runtime_error("SHA-256 failed");
-  }
-  const std::unique_ptr<gcry_md_handle, decltype(&gcry_md_close)> context(handle, gcry_md_close);
+  Sha256 sha;
   std::vector<char> block(1 << 16);
   while (in) {
     in.read(block.data(), static_cast<std::streamsize>(block.size()));
-    gcry_md_write(context.get(), block.data(), static_cast<size_t>(in.gcount()));
+    sha.Add(block.data(), static_cast<size_t>(in.gcount()));
   }
   if (in.bad()) return false;
-  std::copy_n(gcry_md_read(context.get(), GCRY_MD_SHA256), digest.size(), digest.begin());
+  digest = sha.Digest();
   return true;
 }
 
@@ -107,28 +90,34 @@ bool WrittenByHosts(const std::string& lower) {
 }  // namespace
 
 SessionHeader DescribeData(const std::vector<std::string>& folders, uint32_t heapLimit,
-                           bool mouseDriver) {
+                           bool mouseDriver, const std::string& mod) {
   SessionHeader header;
   header.program = TROMPELINO_VERSION;
   header.heapLimit = heapLimit;
   header.mouseDriver = mouseDriver;
+  std::error_code unknown;
+  for (const std::string& folder : folders) {
+    std::string path = fs::absolute(folder, unknown).lexically_normal().string();
+    if (unknown) path = folder;
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
+    header.folders.push_back(path);
+  }
+  if (!mod.empty()) {
+    const fs::path canonical = fs::weakly_canonical(mod, unknown);
+    header.mod = (unknown ? fs::path(mod) : canonical).string();
+  }
   std::vector<fs::path> paths;
   for (const auto& [lower, path] : Lookup(folders)) {
-    if (!WrittenByHosts(lower)) paths.push_back(path);
+    // The high-score table is kept as the run's first open of it finds it.
+    if (!WrittenByHosts(lower) && lower != kRecordsName) paths.push_back(path);
   }
   std::sort(paths.begin(), paths.end(),
             [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
   for (const fs::path& path : paths) {
-    const std::string name = path.filename().string();
-    bool read = false;
-    if (Lower(name) == kRecordsName) {
-      header.hasRecords = true;
-      read = ReadWhole(path, header.records);
-    } else {
-      header.files.push_back({name, {}});
-      read = Sha256(path, header.files.back().sha256);
+    header.files.push_back({path.filename().string(), {}});
+    if (!Sha256Of(path, header.files.back().sha256)) {
+      throw std::runtime_error("cannot read " + Printable(path.string()));
     }
-    if (!read) throw std::runtime_error("cannot read " + Printable(path.string()));
   }
   return header;
 }
@@ -140,14 +129,45 @@ std::vector<std::string> DifferingFiles(const SessionHeader& header,
   for (const FileDigest& f : header.files) {
     std::array<uint8_t, 32> digest{};
     const auto it = found.find(Lower(f.name));
-    if (it == found.end() || !Sha256(it->second, digest) || digest != f.sha256) {
+    if (it == found.end() || !Sha256Of(it->second, digest) || digest != f.sha256) {
       differing.push_back(f.name);
     }
   }
   return differing;
 }
 
-bool LoadSession(const std::string& path, const std::vector<std::string>& folders, bool force,
+namespace {
+
+bool Missing(const std::string& folder) {
+  std::error_code unknown;
+  return !fs::is_directory(folder, unknown);
+}
+
+// What of the places the session names is not here.
+void SayWhatIsMissing(const SessionHeader& header, std::ostream& err) {
+  if (!header.mod.empty()) {
+    err << "  the session was played with the mod " << fs::path(header.mod).filename().string()
+        << " in " << header.mod << (Missing(header.mod) ? ", which is not there" : "")
+        << " (--mod DIR plays it from elsewhere)\n";
+  }
+  std::vector<std::string> gone;
+  for (const std::string& folder : header.folders) {
+    if (Missing(folder)) gone.push_back(folder);
+  }
+  if (!header.folders.empty()) {
+    err << "  it ran on the data in";
+    for (const std::string& folder : header.folders) err << ' ' << folder;
+    if (!gone.empty()) {
+      err << "; not there:";
+      for (const std::string& folder : gone) err << ' ' << folder;
+    }
+    err << " (--data DIR replays it on the data in DIR)\n";
+  }
+}
+
+}  // namespace
+
+bool LoadSession(const std::string& path, std::vector<std::string>& folders, bool given, bool force,
                  Session& session, std::ostream& err) {
   std::string text, problem;
   if (ReadBoundedFile(path, kLargestSession, text, problem) != FileRead::Done) {
@@ -159,15 +179,23 @@ bool LoadSession(const std::string& path, const std::vector<std::string>& folder
     err << Printable(path) << ':' << error.line << ": " << Printable(error.message) << '\n';
     return false;
   }
-  const std::vector<std::string> differing = DifferingFiles(session.header, folders);
+  std::vector<std::string> differing = DifferingFiles(session.header, folders);
   if (differing.empty()) return true;
+  // Not told where: the data it was recorded on, when they are still there as they were.
+  const std::vector<std::string>& own = session.header.folders;
+  if (!given && !own.empty() && own != folders && std::none_of(own.begin(), own.end(), Missing) &&
+      DifferingFiles(session.header, own).empty()) {
+    folders = own;
+    return true;
+  }
   err << Printable(path) << ": the data here differ from the session's:";
   for (const std::string& name : differing) err << ' ' << Printable(name);
   err << (force ? "\n" : " (--force replays it all the same)\n");
+  SayWhatIsMissing(session.header, err);
   return force;
 }
 
-ReplayFolder::ReplayFolder(const SessionHeader& header, const std::vector<std::string>& folders) {
+ReplayFolder::ReplayFolder(const Session& session, const std::vector<std::string>& folders) {
   const std::map<std::string, fs::path> found = Lookup(folders);
   std::string pattern = (fs::temp_directory_path() / "trompelino-replay-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
@@ -176,13 +204,20 @@ ReplayFolder::ReplayFolder(const SessionHeader& header, const std::vector<std::s
   }
   path_ = pattern;
   try {
-    for (const FileDigest& f : header.files) {
+    for (const FileDigest& f : session.header.files) {
       const auto it = found.find(Lower(f.name));
       // A file that cannot be copied is missing from the replay, as one that is not there.
       std::error_code unreadable;
       if (it != found.end()) fs::copy_file(it->second, path_ / f.name, unreadable);
     }
-    if (header.hasRecords) WriteWhole(path_ / kRecordsName, header.records);
+    // records.dat as the run's first open found it: missing, denied (and maybe unreadable) or
+    // with its bytes; when the run never opened it, a replay that does finds none.
+    const RecordsStart& r = session.records;
+    if (r.opened && r.error != 2) {
+      const fs::path records = path_ / kRecordsName;
+      WriteWhole(records, r.bytes);
+      if (r.error != 0) ::chmod(records.c_str(), r.readable ? 0444 : 0);
+    }
     started_ = fs::current_path();
     fs::current_path(path_);
   } catch (...) {

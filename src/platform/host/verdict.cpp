@@ -1,7 +1,5 @@
 #include "platform/host/verdict.h"
 
-#include <gcrypt.h>
-
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 
 #include "platform/host/bounded_file.h"
 #include "platform/host/cp437.h"
+#include "platform/host/digest.h"
 #include "platform/host/script_runner.h"
 #include "platform/host/session_data.h"
 #include "platform/pc/pc.h"
@@ -40,21 +39,12 @@ std::string Hex(const uint8_t* bytes, size_t n) {
 // SHA-256 of the pieces written one after another.
 class Digest {
  public:
-  Digest() {
-    static const bool ready = gcry_check_version(nullptr) != nullptr;
-    if (!ready || gcry_md_open(&handle_, GCRY_MD_SHA256, 0) != 0) {
-      throw std::runtime_error("SHA-256 failed");
-    }
-  }
-  ~Digest() { gcry_md_close(handle_); }
-  Digest(const Digest&) = delete;
-  Digest& operator=(const Digest&) = delete;
-  void Add(const void* bytes, size_t n) { gcry_md_write(handle_, bytes, n); }
+  void Add(const void* bytes, size_t n) { sha_.Add(bytes, n); }
   void Add(std::string_view text) { Add(text.data(), text.size()); }
-  std::string Hex() { return host::Hex(gcry_md_read(handle_, GCRY_MD_SHA256), 32); }
+  std::string Hex() { return DigestText(sha_.Digest()); }
 
  private:
-  gcry_md_hd_t handle_ = nullptr;
+  Sha256 sha_;
 };
 
 std::vector<HighScoreEntry> Entries(const std::vector<uint8_t>& bytes) {
@@ -230,10 +220,7 @@ int VerifySession(const std::string& path, const std::vector<std::string>& folde
     }
   }
   // "end exit 0", "end closed": how it ended when it was recorded.
-  std::string endLine = SessionEventLine(end);
-  if (const size_t at = endLine.find(" end "); at != std::string::npos) endLine.erase(0, at + 5);
-  if (endLine.ends_with('\n')) endLine.pop_back();
-  verdict["recorded_end"] = {{"how", endLine}, {"at_ms", end.at.us / 1000}};
+  verdict["recorded_end"] = {{"how", EndText(end)}, {"at_ms", end.at.us / 1000}};
   if (header.program != TROMPELINO_VERSION) {
     return Refuse(verdict, kNotVerified,
                   "recorded by version " + header.program + ", not " TROMPELINO_VERSION, out);
@@ -251,14 +238,14 @@ int VerifySession(const std::string& path, const std::vector<std::string>& folde
   options.replay = &session;
   options.timeLimitMs = timeLimitMs != 0 ? timeLimitMs : end.at.us / 1000 + 1;
   Tally counted;
-  counted.recordsBefore = header.records;
+  counted.recordsBefore = session.records.bytes;
   tally = &counted;
   options.traceSink = CountTrace;
   std::ostringstream said, complaints;
   int status = kScriptFailed;
   std::vector<uint8_t> records;
   {
-    const ReplayFolder folder(header, folders);
+    const ReplayFolder folder(session, folders);
     status = RunScript({}, path, options, program, said, complaints);
     records = ReadRecords(folder.Path() / kRecordsName);
   }

@@ -544,6 +544,10 @@ bool WindowHost::Ended() const {
   return window_->quit;
 }
 
+bool WindowHost::ReplayAtEnd() const {
+  return window_->player && window_->player->Ended();
+}
+
 void WindowHost::Idle(uint64_t until) {
   Window& w = *window_;
   const Stamp stamp = IdlePoint();

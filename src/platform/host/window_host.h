@@ -57,6 +57,8 @@ class WindowHost final : public pc::Host {
   void Idle(uint64_t until) override;
   // The host ended the program (rather than the program itself).
   bool Ended() const;
+  // Whether the replayed session reached its end (then Ended holds too).
+  bool ReplayAtEnd() const;
   // Called by trompelino's main once the program has ended: when it ended on a text screen (the
   // closing screen, an error) and not by the window's closing nor in a replay, the window goes
   // on showing it, "pulsa una tecla" in its title, until a key, a click or closing.

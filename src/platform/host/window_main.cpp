@@ -16,6 +16,7 @@
 #include "platform/host/printable.h"
 #include "platform/host/session.h"
 #include "platform/host/session_data.h"
+#include "platform/host/session_outcome.h"
 #include "platform/host/session_recorder.h"
 #include "platform/host/window_host.h"
 #include "platform/host/window_settings.h"
@@ -129,11 +130,13 @@ int Play(const Settings& settings) {
   if (!settings.replay.empty()) {
     // A session or data the replay cannot use is damaged input, whatever went wrong with it.
     try {
-      if (!host::LoadSession(settings.replay, data.folders, settings.force, session, std::cerr)) {
+      if (!host::LoadSession(settings.replay, data.folders,
+                             !settings.data.empty() || !settings.mod.empty(), settings.force,
+                             session, std::cerr)) {
         return 2;
       }
       window.screenshots = std::filesystem::absolute(window.screenshots).string();
-      replayFolder.emplace(session.header, data.folders);
+      replayFolder.emplace(session, data.folders);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "trompelino: %s\n", host::Printable(error.what()).c_str());
       return 2;
@@ -148,21 +151,33 @@ int Play(const Settings& settings) {
   // Once the window shows its first frame: the data's digests take longer than opening it.
   if (settings.replay.empty() && !settings.record.empty()) {
     recorder = std::make_unique<host::SessionRecorder>(
-        settings.record, host::DescribeData(data.folders, pc::kDefaultHeapLimit, true));
+        settings.record,
+        host::DescribeData(data.folders, pc::kDefaultHeapLimit, true, settings.mod));
   } else if (settings.replay.empty() && !settings.noRecord) {
     // The last session is a convenience: a folder it cannot be kept in does not stop the game.
     const std::string path =
         (std::filesystem::path(data.screenshots) / host::kLastSessionName).string();
     try {
       recorder = std::make_unique<host::SessionRecorder>(
-          path, host::DescribeData(data.folders, pc::kDefaultHeapLimit, true));
+          path, host::DescribeData(data.folders, pc::kDefaultHeapLimit, true, settings.mod));
     } catch (const std::exception& error) {
       std::fprintf(stderr, "trompelino: the session is not kept: %s\n", error.what());
     }
   }
+  // What the run comes to, for the session kept or to compare with the one replayed.
+  std::optional<host::OutcomeTally> tally;
+  if (recorder || session.hasOutcome) tally.emplace();
+  if (recorder) recorder->OutcomeFrom([&](bool opened) { return tally->Outcome(opened); });
   const host::RunEnd end =
       host::RunOnHost(host, RunProgram, recorder.get(), trace.is_open() ? &trace : nullptr,
                       [&host] { return host.Ended(); });
+  // A replay the player closed early is no other game.
+  if (replayFolder && session.hasOutcome && (!host.Ended() || host.ReplayAtEnd()) &&
+      !(tally->Outcome(session.records.opened) == session.outcome)) {
+    std::fprintf(
+        stderr,
+        "trompelino: the replay became another game: it did not come to the session's outcome\n");
+  }
   if (end.how == host::RunEnd::How::Fault) {
     std::fprintf(stderr, "trompelino: fault of the program: %s\n", end.fault.c_str());
     return host::kExitFailed;

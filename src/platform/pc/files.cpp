@@ -109,6 +109,8 @@ namespace {
 // The handle's slot filled with an open of the found file, as it is now.
 uint16_t Fill(OpenFile& file, FileCache::Found& found, bool forWriting) {
   FileCache& cache = State().fileCache;
+  // Like the read-only attribute: a file nobody may read is denied, root or not.
+  if ((found.mode & (S_IRUSR | S_IRGRP | S_IROTH)) == 0) return kAccessDenied;
   auto contents = cache.Contents(found);
   if (!contents) return kAccessDenied;
   // The read-only attribute: a file nobody may write is denied to a write open, root or not.
@@ -149,7 +151,9 @@ uint16_t FillForWriting(OpenFile& file, FileCache::Found& kept) {
 
 }  // namespace
 
-uint16_t FileOpen(std::string_view name, bool forWriting, int& handle) {
+namespace {
+
+uint16_t Open(std::string_view name, bool forWriting, int& handle) {
   Machine& m = State();
   if (!PlainName(name)) return kNotFound;
   if (forWriting) LockForWriting();
@@ -167,6 +171,20 @@ uint16_t FileOpen(std::string_view name, bool forWriting, int& handle) {
   }
   handle = kFirstHandle + static_cast<int>(slot - std::begin(m.openFiles));
   return 0;
+}
+
+}  // namespace
+
+uint16_t FileOpen(std::string_view name, bool forWriting, int& handle) {
+  const uint16_t error = Open(name, forWriting, handle);
+  Machine& m = State();
+  // The watch's own opens go unreported.
+  if (m.openWatch != nullptr && !m.watchingOpen) {
+    m.watchingOpen = true;
+    m.openWatch(name, forWriting, error, error == 0 ? handle : -1);
+    m.watchingOpen = false;
+  }
+  return error;
 }
 
 uint16_t FileRead(int handle, void* buffer, uint32_t count, uint32_t& got) {

@@ -45,6 +45,12 @@ class Host {
 };
 
 void AttachHost(Host* host);
+// Called by a host that records what the program found in its files (sessions): after each open
+// the program makes, the name it gave, whether for writing, the DOS error (0 when it opened) and
+// then its handle. The watch may open, read and close files itself; those opens are not
+// reported. Boot removes it.
+using OpenWatch = void (*)(std::string_view name, bool forWriting, uint16_t error, int handle);
+void WatchOpens(OpenWatch watch);
 // Called by Terminate and by a host that stops the program at an idle point without it: every
 // file is closed, each with all that was written to it put in its place.
 void CloseAllFiles();

@@ -60,6 +60,10 @@ void AttachHost(Host* h) {
   theMachine.host = h;
 }
 
+void WatchOpens(OpenWatch watch) {
+  theMachine.openWatch = watch;
+}
+
 uint64_t Clock() {
   return theMachine.clockUs;
 }

@@ -80,6 +80,8 @@ constexpr int kPacedKinds = 2;
 struct Machine {
   uint64_t clockUs = 0;
   Host* host = nullptr;
+  OpenWatch openWatch = nullptr;
+  bool watchingOpen = false;
   bool pacedReturned[kPacedKinds] = {};
   uint64_t pacedReturnTime[kPacedKinds] = {};
   uint64_t displayChanges = 0;

@@ -4,19 +4,124 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <tuple>
 
 #include "platform/host/script.h"
 #include "platform/host/script_runner.h"
 #include "platform/host/session_data.h"
+#include "platform/host/session_recorder.h"
 #include "platform/keys.h"
 #include "platform/runerror.h"
 #include "platform/timing.h"
 
 namespace {
+
+host::Session Sample() {
+  host::Session s;
+  s.header.program = "1.0";
+  s.header.heapLimit = 4096;
+  s.header.mouseDriver = false;
+  s.header.folders = {"/home/a b/mods/pack", "/home/a b/pack%", "/usr/share/trompelino"};
+  s.header.mod = "/home/a b/pack%";
+  s.header.files.push_back({"fases.txt", {}});
+  s.header.files[0].sha256[31] = 0xAB;
+  s.records = {.opened = true, .at = {14286, 2}, .error = 5, .readable = true, .bytes = {1, 2, 0}};
+  using host::EventKind;
+  s.events = {
+      {.at = {0, 0}, .kind = EventKind::Key, .character = 32, .scan = 57},
+      {.at = {14286, 0}, .kind = EventKind::Move, .x = 639, .y = 199},
+      {.at = {14286, 2}, .kind = EventKind::Buttons, .buttons = 3},
+      {.at = {28572, 0}, .kind = EventKind::Move, .x = 600, .y = 199},
+      {.at = {42858, 0}, .kind = EventKind::Move, .x = 0, .y = 5},
+      {.at = {42858, 0}, .kind = EventKind::Driver, .plugged = false},
+      {.at = {43000, 7}, .kind = EventKind::Key, .character = 0, .scan = 30},
+      {.at = {50000, 1}, .kind = EventKind::End, .reason = host::EndReason::Exit, .exitCode = 2},
+  };
+  s.hasOutcome = true;
+  s.outcome = {.frames = 12, .scores = {80, -7}, .digest = {}};
+  s.outcome.digest[0] = 0x5A;
+  return s;
+}
+
+void ExpectSame(const host::Session& a, const host::Session& b) {
+  EXPECT_EQ(a.header.program, b.header.program);
+  EXPECT_EQ(a.header.heapLimit, b.header.heapLimit);
+  EXPECT_EQ(a.header.mouseDriver, b.header.mouseDriver);
+  EXPECT_EQ(a.header.folders, b.header.folders);
+  EXPECT_EQ(a.header.mod, b.header.mod);
+  ASSERT_EQ(a.header.files.size(), b.header.files.size());
+  for (size_t i = 0; i < a.header.files.size(); ++i) {
+    EXPECT_EQ(a.header.files[i].name, b.header.files[i].name);
+    EXPECT_EQ(a.header.files[i].sha256, b.header.files[i].sha256);
+  }
+  EXPECT_EQ(a.records, b.records);
+  ASSERT_EQ(a.events.size(), b.events.size());
+  for (size_t i = 0; i < a.events.size(); ++i) {
+    const host::SessionEvent &x = a.events[i], &y = b.events[i];
+    EXPECT_EQ(x.at, y.at) << i;
+    EXPECT_EQ(x.kind, y.kind) << i;
+    EXPECT_EQ(std::tie(x.character, x.scan, x.x, x.y, x.buttons, x.plugged),
+              std::tie(y.character, y.scan, y.x, y.y, y.buttons, y.plugged))
+        << i;
+  }
+  EXPECT_EQ(a.events.back().reason, b.events.back().reason);
+  EXPECT_EQ(a.events.back().exitCode, b.events.back().exitCode);
+  EXPECT_EQ(a.hasOutcome, b.hasOutcome);
+  EXPECT_EQ(a.outcome, b.outcome);
+}
+
+TEST(Session, WrittenAndReadBack) {
+  const host::Session written = Sample();
+  const std::string text = host::SessionText(written);
+  EXPECT_EQ(text.substr(0, 21), "trompelino-session 2\n");
+  EXPECT_NE(text.find("\nfolder /home/a%20b/pack%25\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nmod /home/a%20b/pack%25\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\ne "), std::string::npos) << text;
+  EXPECT_NE(text.find("\n50000+1 end exit 2\noutcome 12 80,-7 5a00"), std::string::npos) << text;
+  host::Session read;
+  host::SessionError error;
+  ASSERT_TRUE(host::ParseSession(text, read, error)) << error.line << ": " << error.message;
+  ExpectSame(read, written);
+  EXPECT_EQ(host::SessionText(read), text);
+
+  // A line of events is ended whenever the writer is flushed, and each goes on from the last.
+  host::SessionWriter writer;
+  std::string flushed = host::SessionWriter::Header(written.header);
+  for (const host::SessionEvent& e : written.events) {
+    if (e.kind == host::EventKind::End) {
+      writer.End(e, written.outcome, flushed);
+    } else {
+      writer.Add(e, flushed);
+      writer.Flush(flushed);
+    }
+  }
+  ASSERT_TRUE(host::ParseSession(flushed, read, error)) << error.line << ": " << error.message;
+  EXPECT_EQ(read.events.size(), written.events.size());
+  EXPECT_EQ(read.events[4].x, 0);
+  EXPECT_EQ(read.events[6].at, (host::Stamp{43000, 7}));
+}
+
+// An hour of play with the pointer moving at every frame, and a key now and then, in under a
+// megabyte: about two bytes a move.
+TEST(Session, AnHourOfMovesIsSmall) {
+  host::Session s;
+  s.header.program = "1.0";
+  uint64_t us = 0;
+  for (int frame = 0; frame < 70 * 3600; ++frame) {
+    us += 14286;
+    const auto x = static_cast<int16_t>(320 + (frame * 7) % 200 - 100);
+    s.events.push_back({.at = {us, 1}, .kind = host::EventKind::Move, .x = x, .y = 100});
+    if (frame % 500 == 0) s.events.push_back({.at = {us, 2}, .kind = host::EventKind::Key});
+  }
+  s.events.push_back({.at = {us, 3}, .kind = host::EventKind::End});
+  const std::string text = host::SessionText(s);
+  EXPECT_LT(text.size(), 750'000u);
+}
 
 const char* const kHeader =
     "trompelino-session 1\n"
@@ -27,45 +132,34 @@ const char* const kHeader =
     "file b.dib ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100\n"
     "records 0a0b\n";
 
-TEST(Session, WrittenAndReadBack) {
-  host::Session written;
-  written.header.program = "1.0";
-  written.header.heapLimit = 4096;
-  written.header.mouseDriver = false;
-  written.header.files.push_back({"fases.txt", {}});
-  written.header.files[0].sha256[31] = 0xAB;
-  written.header.hasRecords = false;
-  using host::EventKind;
-  written.events = {
-      {.at = {0, 0}, .kind = EventKind::Key, .character = 32, .scan = 57},
-      {.at = {14286, 0}, .kind = EventKind::Move, .x = 639, .y = 199},
-      {.at = {14286, 2}, .kind = EventKind::Buttons, .buttons = 3},
-      {.at = {15000, 0}, .kind = EventKind::Driver, .plugged = false},
-      {.at = {15000, 0}, .kind = EventKind::Key, .character = 0, .scan = 30},
-      {.at = {16000, 1}, .kind = EventKind::End, .reason = host::EndReason::Exit, .exitCode = 2},
-  };
-  std::string text = host::SessionHeaderText(written.header);
-  for (const host::SessionEvent& e : written.events) text += host::SessionEventLine(e);
-  EXPECT_NE(text.find("\n14286+2 buttons 3\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nrecords none\n"), std::string::npos) << text;
-
+// Version 1 files are read as they were written: the table at the start, one line an event.
+TEST(Session, Version1IsStillRead) {
   host::Session read;
   host::SessionError error;
-  ASSERT_TRUE(host::ParseSession(text, read, error)) << error.line << ": " << error.message;
-  EXPECT_EQ(read.header.program, "1.0");
-  EXPECT_EQ(read.header.heapLimit, 4096u);
-  EXPECT_FALSE(read.header.mouseDriver);
-  ASSERT_EQ(read.header.files.size(), 1u);
-  EXPECT_EQ(read.header.files[0].sha256, written.header.files[0].sha256);
-  EXPECT_FALSE(read.header.hasRecords);
-  ASSERT_EQ(read.events.size(), written.events.size());
-  for (size_t i = 0; i < read.events.size(); ++i) {
-    EXPECT_EQ(host::SessionEventLine(read.events[i]), host::SessionEventLine(written.events[i]));
-  }
-  EXPECT_EQ(read.events[5].exitCode, 2);
-
-  ASSERT_TRUE(host::ParseSession(std::string(kHeader) + "5 end closed\n", read, error));
-  EXPECT_EQ(read.header.records, (std::vector<uint8_t>{10, 11}));
+  ASSERT_TRUE(host::ParseSession(std::string(kHeader) + "0 key 32 57\n14286+2 move 10 20\n" +
+                                     "14286+2 buttons 3\n20000 mouse-driver unplugged\n" +
+                                     "20001 end exit 4\n",
+                                 read, error))
+      << error.line << ": " << error.message;
+  EXPECT_EQ(read.version, 1);
+  EXPECT_EQ(read.records,
+            (host::RecordsStart{
+                .opened = true, .at = {}, .error = 0, .readable = true, .bytes = {10, 11}}));
+  ASSERT_EQ(read.events.size(), 5u);
+  EXPECT_EQ(read.events[1].at, (host::Stamp{14286, 2}));
+  EXPECT_EQ(read.events[1].y, 20);
+  EXPECT_FALSE(read.events[3].plugged);
+  EXPECT_EQ(read.events[4].exitCode, 4);
+  EXPECT_FALSE(read.hasOutcome);
+  // An empty table was written as nothing at all; no table, as none.
+  std::string empty = kHeader;
+  empty.replace(empty.find("records 0a0b"), 12, "records ");
+  ASSERT_TRUE(host::ParseSession(empty + "5 end closed\n", read, error)) << error.message;
+  EXPECT_TRUE(read.records.readable);
+  EXPECT_TRUE(read.records.bytes.empty());
+  empty.replace(empty.find("records "), 8, "records none");
+  ASSERT_TRUE(host::ParseSession(empty + "5 end closed\n", read, error)) << error.message;
+  EXPECT_EQ(read.records.error, 2);
 }
 
 TEST(Session, DamagedFilesAreRefusedWithTheirLine) {
@@ -75,9 +169,15 @@ TEST(Session, DamagedFilesAreRefusedWithTheirLine) {
     const char* message;  // a part of it
   };
   const std::string h = kHeader;
+  const std::string text2 = host::SessionText(Sample());
+  const std::string head2 = text2.substr(0, text2.find("\ne ") + 1);
+  const int events2 = static_cast<int>(std::count(head2.begin(), head2.end(), '\n')) + 1;
+  const std::string end2 = "50000+1 end exit 2\n";
+  const std::string outcome2 = text2.substr(text2.find("outcome"));
+  const std::string rest2 = text2.substr(head2.size());
   const Case cases[] = {
       {"", 1, "no end"},
-      {"trompelino-session 2\n", 1, "version 2"},
+      {"trompelino-session 9\n", 1, "version 9"},
       {"a text file\n", 1, "not a session"},
       {"trompelino-session 1\nheap 5\n", 2, "program"},
       {"trompelino-session 1\nprogram 1.0\nheap -1\n", 3, "heap"},
@@ -101,6 +201,29 @@ TEST(Session, DamagedFilesAreRefusedWithTheirLine) {
       {h + "9 key 32 57\nheap 5\n", 9, "machine time"},
       {h + "9 end closed\n10 key 32 57\n", 9, "after the end"},
       {h + "9 key 32 57\r\n9 end closed\n", 8, "a key is"},
+      {"trompelino-session 2\nprogram 1.0\nheap 5\nmouse-driver plugged\nfolder \n", 5, "folder"},
+      {"trompelino-session 2\nprogram 1.0\nheap 5\nmouse-driver plugged\nfolder a%2\n", 5,
+       "folder"},
+      {"trompelino-session 2\nprogram 1.0\nheap 5\nmouse-driver plugged\nmod a\nmod b\n", 6,
+       "second mod"},
+      {head2 + "e AAA\n" + end2 + outcome2, events2, "base64"},
+      {head2 + "e AB==\n" + end2 + outcome2, events2, "base64"},
+      // A key cut short, a move off the scale, a step of time of nothing, an unknown kind.
+      {head2 + "e Aw==\n" + end2 + outcome2, events2, "a key is"},
+      {head2 + "e AAE=\n" + end2 + outcome2, events2, "raw position"},
+      {head2 + "e GAAA\n" + end2 + outcome2, events2, "step of time"},
+      {head2 + "e Bw==\n" + end2 + outcome2, events2, "not an event"},
+      {head2 + "e BQA=\ne BQA=\n" + end2 + outcome2, events2 + 1, "twice"},
+      {head2 + "9 key 32 57\n", events2, "expected `e` or the end"},
+      {head2 + rest2.substr(0, rest2.find("outcome")), events2 + 2, "no outcome"},
+      {head2 + rest2 + "e AA==\n", events2 + 3, "after the end"},
+      {head2 + rest2.substr(0, rest2.find("outcome")) + "outcome 1 - 00\n", events2 + 2,
+       "outcome FRAMES"},
+      {head2 + rest2.substr(0, rest2.find("outcome")) + "outcome 1 3,,4 " + std::string(64, '0') +
+           "\n",
+       events2 + 2, "outcome FRAMES"},
+      {head2 + "e " + rest2.substr(2, rest2.find('\n') - 2) + "\n0 end closed\n" + outcome2,
+       events2 + 1, "time goes back"},
   };
   for (const Case& c : cases) {
     host::Session session;
@@ -193,11 +316,56 @@ TEST_F(Recorded, TheReplayIsTheSameRun) {
   ASSERT_EQ(session.events[0].kind, host::EventKind::Key);
   session.events[0].character = 'c';
   const Outcome other = RunWith("", replay);
-  EXPECT_EQ(other.status, host::kScriptFailed) << other.out << recorded.out;
-  EXPECT_NE(other.err.find("not as when it was recorded"), std::string::npos) << other.err;
+  EXPECT_EQ(other.status, host::kReplayDiffers) << other.out << recorded.out;
+  EXPECT_NE(other.err.find("became another game"), std::string::npos) << other.err;
 
   std::ofstream("data.txt") << "other data";
   EXPECT_EQ(host::DifferingFiles(session.header, {"."}), std::vector<std::string>{"data.txt"});
+}
+
+// Several moves at one idle point are kept as the last: the driver's handler does the same for
+// each, so the replay is the same run.
+TEST_F(Recorded, MovesAtOneIdlePointAreKeptAsTheLast) {
+  host::RunOptions record;
+  record.recordFile = "run.rec";
+  const Outcome recorded = RunWith(
+      "move 1 1\nmove 2 3\nwait 5\nmove 7 8\nkey a\nmove 9 9\nkey esc\nuntil exit\n", record);
+  ASSERT_EQ(recorded.status, host::kScriptDone) << recorded.err;
+  host::Session session;
+  host::SessionError error;
+  ASSERT_TRUE(host::ParseSession(Read("run.rec"), session, error)) << error.message;
+  std::vector<std::pair<int, int>> moves;
+  for (const host::SessionEvent& e : session.events) {
+    if (e.kind == host::EventKind::Move) moves.emplace_back(e.x, e.y);
+  }
+  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{4, 3}, {14, 8}, {18, 9}}));
+  host::RunOptions replay;
+  replay.replay = &session;
+  const Outcome replayed = RunWith("", replay);
+  EXPECT_EQ(replayed.status, host::kScriptDone) << replayed.err;
+  EXPECT_EQ(replayed.out, recorded.out);
+}
+
+size_t Threads() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                           std::filesystem::directory_iterator()));
+}
+
+// The recorder's writing thread starts with the first thing to write.
+TEST_F(Recorded, TheWriterStartsWithTheFirstEvent) {
+  const size_t before = Threads();
+  host::SessionHeader header;
+  header.program = "1.0";
+  host::SessionRecorder recorder("run.rec", header);
+  EXPECT_EQ(Threads(), before);
+  recorder.Add(host::SessionEvent{.at = {5, 0}, .kind = host::EventKind::Key});
+  EXPECT_EQ(Threads(), before + 1);
+  EXPECT_TRUE(recorder.Finish({9, 0}, host::EndReason::Closed));
+  EXPECT_EQ(Threads(), before);
+  host::Session session;
+  host::SessionError error;
+  ASSERT_TRUE(host::ParseSession(Read("run.rec"), session, error)) << error.message;
+  EXPECT_EQ(session.events.size(), 2u);
 }
 
 }  // namespace
