@@ -85,8 +85,9 @@ rm -rf "$work/saves"
 mkdir -p "$work/saves"
 play pad 3000 --input "$here/pad-and-mouse.input" --save-dir "$work/saves"
 grep -q '^level 01' "$work/pad.trace" || fail "pad: the pad did not start a game"
-grep -q ' buttons 2$' "$work/saves/trompelino/last-session.rec" || fail "pad: no right button"
-grep -q ' key 27 1$' "$work/saves/trompelino/last-session.rec" || fail "pad: Start is no ESC"
+events=$("$here/../sessions/session-events" "$work/saves/trompelino/last-session.rec")
+grep -q ' buttons 2$' <<<"$events" || fail "pad: no right button"
+grep -q ' key 27 1$' <<<"$events" || fail "pad: Start is no ESC"
 replay pad
 
 fresh_data "$fixtures/eight-bricks.txt"

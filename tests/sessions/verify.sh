@@ -32,7 +32,8 @@ expect() {
 }
 
 for session in "$sessions"/*.rec; do
-  trace=${session%.rec}.trace
+  trace=${session%.rec}
+  trace=${trace%-v2}.trace
   verdict "$session" 0
   expect 'v["verdict"]' verified
   expect 'v["games"][-1]["score"]' "$(grep -v '^level' "$trace" | tail -n 1 | cut -d' ' -f12)"

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "platform/host/libretro_video.h"
 #include "platform/host/session.h"
 #include "platform/host/session_data.h"
+#include "platform/host/session_outcome.h"
 #include "platform/host/session_recorder.h"
 #include "platform/pc/pc.h"
 
@@ -68,6 +70,7 @@ struct Core {
   bool canDupe = false;
   std::unique_ptr<host::Lockstep> lockstep;
   std::unique_ptr<host::SessionRecorder> recorder;
+  std::optional<host::OutcomeTally> tally;  // what the recorded run comes to
   std::ofstream trace;
   bool started = false;
   bool shutdownAsked = false;
@@ -219,6 +222,10 @@ bool StartProgram() {
       Log(RETRO_LOG_WARN, "trompelino: the session is not kept: %s\n", error.what());
     }
   }
+  if (core.recorder) {
+    core.tally.emplace();
+    core.recorder->OutcomeFrom([](bool opened) { return core.tally->Outcome(opened); });
+  }
   if (const char* trace = std::getenv("TROMPELINO_TRACE"); trace != nullptr && trace[0] != '\0') {
     core.trace.open(trace, std::ios::binary | std::ios::trunc);
     if (!core.trace) Log(RETRO_LOG_WARN, "trompelino: cannot write the trace %s\n", trace);
@@ -241,6 +248,7 @@ void ProgramFinished() {
   if (!end.sessionWritten)
     Log(RETRO_LOG_WARN, "trompelino: %s\n", "the session was not kept whole");
   core.recorder.reset();
+  core.tally.reset();
   if (core.trace.is_open()) core.trace.close();
   core.save.Take();
 }
