@@ -85,10 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     laid.emplace_back(name);
   }
 
-  const std::vector<std::string> folders = {folder.string()};
+  std::vector<std::string> folders = {folder.string()};
   host::Session session;
   std::ostringstream said, complaints;
-  if (host::LoadSession(fs::absolute("session.rec").string(), folders, true, session, complaints)) {
+  if (host::LoadSession(fs::absolute("session.rec").string(), folders, true, true, session,
+                        complaints)) {
     host::RunOptions options;
     options.heapLimit = session.header.heapLimit;
     options.noMouse = !session.header.mouseDriver;
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path here = fs::current_path();
     std::optional<host::ReplayFolder> replay;
     try {
-      replay.emplace(session.header, folders);
+      replay.emplace(session, folders);
     } catch (const std::exception&) {
     }
     if (replay) {

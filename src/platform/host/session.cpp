@@ -201,7 +201,7 @@ std::vector<std::string_view> Words(std::string_view line) {
 // A decimal number without sign, leading zeros or anything around it.
 template <typename T>
 bool Number(std::string_view word, T& value, T highest) {
-  if (word.empty() || (word.size() > 1 && word[0] == '0')) return false;
+  if (word.empty() || word[0] == '-' || (word.size() > 1 && word[0] == '0')) return false;
   const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
   return ec == std::errc{} && end == word.data() + word.size() && value <= highest;
 }

@@ -194,6 +194,7 @@ TEST(Session, DamagedFilesAreRefusedWithTheirLine) {
       {h + "07 key 32 57\n", 8, "machine time"},
       {h + "5 move 1 1\n5  buttons 1\n", 9, "not an event"},
       {h + "5 buttons 4\n", 8, "0 to 3"},
+      {h + "5 move -638 148\n", 8, "0 to 32767"},
       {h + "5 mouse-driver off\n", 8, "not an event"},
       {h + "5 end sleeping\n", 8, "closed"},
       {h + "9 key 32 57\n8 key 32 57\n", 9, "time goes back"},
