@@ -56,8 +56,8 @@ ScreenCall ConfigScreen(int16_t lives, int16_t startLevel, int16_t speed) {
   for (;;) {
     CopyBuffer(background, work);
     PollMouse();
-    // The values are drawn as they stand before this pass's click: a change shows on the next
-    // pass that presents.
+    // Original: the values are drawn as they stand before this pass's click, so a change shows
+    // on the next pass that presents.
     DrawConfigValues(lives, startLevel, speed, bar, marker, work);
     ApplyConfigClicks(lives, startLevel, speed);
     if (MouseState.leftButton == 1) {

@@ -21,7 +21,7 @@ ScreenCall CreditsScreen(int16_t lives, int16_t startLevel, int16_t speed) {
       if (ClickedIn(kCreditsButton)) done = true;
     }
   }
-  // Without a driver this fades the picture still in video memory up and out again.
+  // Original: without a driver this fades the picture still in video memory up and out again.
   FadeOut(60);
   if (picture != nullptr) FreeImage(picture);
   return {Screen::MainMenu, lives, startLevel, speed, 0};

@@ -49,7 +49,8 @@ ScreenCall InfoScreens(int16_t lives, int16_t startLevel, int16_t speed, uint8_t
     FreeImage(work);
     return menu;
   }
-  // Page 1 stays up and nothing is released: the program ends in graphics mode right after.
+  // Original: page 1 stays up and nothing is released; the program ends in graphics mode right
+  // after.
   if (!InitMouse()) return {Screen::None, lives, startLevel, speed, 0};
   FadeOut(30);
   CopyBuffer(background, work);

@@ -56,8 +56,8 @@ void DrawCoordinate(const char* label, uint8_t value, int16_t y, ScreenBuffer* t
   DrawText(std::string(label) + std::string(number.View()), 17, y, 1, target);
 }
 
-// The score stops at 32767: past it a 16-bit score would turn negative, and neither the panel
-// nor the record file could show it.
+// The score stops at 32767, a change from the original (docs/faithful.md): past it a 16-bit
+// score turned negative, and neither the panel nor the record file could show it.
 void AddScore(GameState& game, int16_t points) {
   game.score = static_cast<int16_t>(std::min(game.score + points, int{INT16_MAX}));
 }
@@ -82,7 +82,7 @@ void ProcessHit(GameState& game, BrickCell& cell, uint8_t wx, uint8_t wy) {
 }
 
 // Walks the pixels from the centre towards the next centre and stops at the first one in a
-// live cell; the start point itself is not tested.
+// live cell. Original: the start point itself is not tested.
 void WalkToImpact(GameState& game, uint8_t cx, uint8_t cy, uint8_t nx, uint8_t ny) {
   const int dx = std::abs(nx - cx), dy = std::abs(ny - cy);
   int n, d, straight, diagonal, straightX, straightY;

@@ -8,8 +8,8 @@ struct Band {
   uint8_t from, to;
 };
 
-// The bands are one pixel off the drawn bricks, and the outer ones are wider: the ball's
-// centre is tested, and it may reach past the wall's edges.
+// Original: the bands are one pixel off the drawn bricks, and the outer ones are wider: the
+// ball's centre is tested, and it may reach past the wall's edges.
 constexpr Band kColumnBands[10] = {{18, 34},  {35, 50},   {51, 66},   {67, 82},   {83, 98},
                                    {99, 114}, {115, 130}, {131, 146}, {147, 162}, {163, 180}};
 constexpr Band kRowBands[8] = {{10, 28}, {29, 36}, {37, 44}, {45, 52},
@@ -85,7 +85,8 @@ void CellAtPoint(uint8_t x, uint8_t y, uint8_t& column, uint8_t& row) {
 }
 
 void HitSide(uint8_t x, uint8_t y, char& side) {
-  // Signed and truncated towards zero: left of the wall the remainder is 0 or negative.
+  // Original: signed and truncated towards zero, so left of the wall the remainder is 0 or
+  // negative.
   const int across = (x - 18) % 16;
   if (across == 0) {
     side = 'D';

@@ -153,7 +153,7 @@ void RunFrame(GameState& game) {
   }
   PollMouse();
   game.paddleX = PaddlePosition(game);
-  // No placement comes first: a ball lost last frame flies off from where it fell.
+  // Original: no placement comes first, so a ball lost last frame flies off from where it fell.
   if (MouseState.rightButton == 1 && game.ballHeld) LaunchBall(game);
   CopyBuffer(game.playfield, game.backBuffer);
   if (DrawWall(game.grid, game.bricks, game.backBuffer) == 0) game.levelCleared = true;
@@ -169,7 +169,8 @@ void RunFrame(GameState& game) {
     game.ball.x = static_cast<uint8_t>(game.paddleX + 15);
     game.ball.y = kHeldBallY;
   } else {
-    // A ball lost here still moves and shows where it fell; the paddle takes it next frame.
+    // Original: a ball lost here still moves and shows where it fell; the paddle takes it next
+    // frame.
     MoveBall(game);
   }
   if (game.lives > 1) {
@@ -178,7 +179,8 @@ void RunFrame(GameState& game) {
     }
   }
   DrawSprite(game.ball.x, game.ball.y, game.ballSprite, game.backBuffer);
-  // One code a frame: an extended key's scan code survives the flush and comes next frame.
+  // Original: one code a frame; an extended key's scan code survives the flush and comes next
+  // frame.
   if (KeyPressed()) HandleKey(game, ReadKey());
   DrawSprite(283, 31, game.animation[game.animationIndex - 1], game.backBuffer);
   game.animationIndex =
@@ -192,7 +194,8 @@ void RunFrame(GameState& game) {
   game.fadeInPending = false;
 }
 
-// The end picture over the last frame; keys pressed before the last flush are dropped.
+// The end picture over the last frame. Original: keys pressed before the last flush are
+// dropped.
 void ShowEndPicture(GameState& game, const char* file, int16_t x, int16_t y, int waits,
                     uint16_t waitMs) {
   FlushKeyboard();

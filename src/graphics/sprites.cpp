@@ -24,7 +24,8 @@ uint64_t OpaqueBytes(uint64_t pixels) {
 
 void DrawSprite(int16_t x, int16_t y, const Sprite* sprite, ScreenBuffer* target) {
   const int w = sprite[0], h = sprite[1];
-  // Whatever falls outside the screen is clipped, never written elsewhere.
+  // Whatever falls outside the screen is clipped, never written elsewhere: a change from the
+  // original, which drew unclipped (docs/faithful.md).
   const int left = std::max(0, -x), right = std::min(w, 320 - x);
   const int top = std::max(0, -y), bottom = std::min(h, 200 - y);
   for (int row = top; row < bottom; ++row) {

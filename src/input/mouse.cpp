@@ -8,7 +8,7 @@ namespace {
 
 [[maybe_unused]] const bool kZeroed = pc::ZeroedAtBoot(MouseState);
 
-// Movement, left press, right press (11): a release alone does not reach the handler.
+// Movement, left press, right press (11). Original: a release alone does not reach the handler.
 constexpr uint16_t kEventMask = pc::kMouseMoved | pc::kLeftPressed | pc::kRightPressed;
 
 pc::Regs Call(uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {

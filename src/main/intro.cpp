@@ -26,7 +26,8 @@ void ShowIntro() {
   FadeIn(30);
   FlushKeyboard();
   Delay(5000);
-  // The key stays pending: the main menu reads it first, and ESC there ends the game at once.
+  // Original: the key stays pending; the main menu reads it first, and ESC there ends the game
+  // at once.
   while (!KeyPressed()) {
   }
   FadeOut(200);

@@ -96,6 +96,7 @@ void OpenTextFile(TextFile& f, std::string_view name, Here where) {
 }
 
 void ReadText(TextFile& f, char* chars, uint8_t capacity, uint8_t& length, Here where) {
+  // Original: a line ends at a carriage return alone; a line feed is an ordinary character.
   length = 0;
   uint8_t c = 0;
   while (length < capacity && Peek(f, c, where) && c != '\r') {

@@ -29,8 +29,9 @@ void DrawRecord(const HighScoreEntry& entry, int32_t position, ScreenBuffer* wor
   DrawText(scoreText.View(), 240, y, 1, work);
 }
 
-// Puts the score in the place of the first record it reaches, so above those with an equal
-// score, and moves the records below down one place; the file's last record is dropped.
+// Puts the score in the place of the first record it reaches and moves the records below down
+// one place. Original: a score goes above those equal to it, and the file's last record is
+// dropped.
 int32_t InsertScore(RecordFile& file, int16_t score) {
   HighScoreEntry record{}, next{};
   SeekRecord(file, 0);
@@ -50,8 +51,8 @@ int32_t InsertScore(RecordFile& file, int16_t score) {
   return position;
 }
 
-// Every key counts: Enter, Backspace and both codes of a key without a character are stored
-// as typed, and the sixth key ends the name whatever it is.
+// Original: every key counts. Enter, Backspace and both codes of a key without a character are
+// stored as typed, and the sixth key ends the name whatever it is.
 ShortString<6> TakeName(int16_t rowY, ScreenBuffer* work) {
   ShortString<6> name;
   uint8_t keys = 0;

@@ -7,7 +7,8 @@
 //
 // RunOnHost blocks until the program ends: the program runs on the calling thread and the host
 // gets control back only at its idle points. A host driven from outside, one call a refresh,
-// runs RunOnHost on a thread of its own and hands control across at each idle point.
+// runs RunOnHost as a coroutine or on a thread of its own and hands control across at each idle
+// point (libretro_lockstep.h).
 #pragma once
 
 #include <cstdint>

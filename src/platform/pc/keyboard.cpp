@@ -7,7 +7,8 @@ namespace pc {
 
 void PushKeystroke(uint8_t character, uint8_t scan) {
   Machine& m = State();
-  if (m.keyCount == kKeyboardBufferSize) return;  // the BIOS beeps and drops it
+  // Original: the BIOS beeps and drops the sixteenth key.
+  if (m.keyCount == kKeyboardBufferSize) return;
   m.keys[(m.keyHead + m.keyCount) % kKeyboardBufferSize] = {character, scan};
   ++m.keyCount;
 }
