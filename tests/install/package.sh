@@ -27,7 +27,9 @@ contents=$(dpkg-deb --contents "$deb" | awk '{ print $6 }')
 for file in ./usr/bin/trompelino ./usr/bin/trompelino-script ./usr/share/trompelino/records.dat \
   ./usr/share/applications/org.trompelino.Trompelino.desktop \
   ./usr/share/metainfo/org.trompelino.Trompelino.metainfo.xml \
-  ./usr/share/icons/hicolor/48x48/apps/trompelino.png ./usr/share/man/man6/trompelino.6; do
+  ./usr/share/icons/hicolor/48x48/apps/trompelino.png ./usr/share/man/man6/trompelino.6 \
+  "./usr/lib/$(gcc -print-multiarch)/libretro/trompelino_libretro.so" \
+  ./usr/share/libretro/info/trompelino_libretro.info; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 

@@ -4,7 +4,8 @@
 # the runner's picture at the same machine time, pixel for pixel, and its save file is the
 # 45-byte records.dat; then it plays an input movie of a game on the RetroPad and the mouse
 # (made by our frontend from the same input) to the frontend's last picture and frame trace, and
-# the session the core kept replays in the runner to that trace.
+# the session the core kept replays in the runner to that trace; and keys typed and the mouse
+# moved in its window reach the game.
 # Usage: retroarch.sh BUILD-DIR FRONTEND RUNNER
 set -euo pipefail
 build=$(realpath "$1")
@@ -97,4 +98,22 @@ cmp -s "$work/retroarch.trace" "$work/frontend.trace" ||
 "$runner" --data "$usr/share/trompelino" --replay "$work/saves/trompelino/last-session.rec" \
   --trace "$work/replay.trace" >/dev/null || fail "the session RetroArch's core kept does not replay"
 cmp -s "$work/replay.trace" "$work/retroarch.trace" || fail "the session replays to another trace"
+# The keyboard and the mouse through RetroArch's X input, Game Focus on (its hotkeys off): keys
+# typed into its window and the mouse moved over it reach the game, as the session shows.
+rm -rf "$work/saves/"*
+echo 'input_auto_game_focus = "1"' >>"$work/retroarch.cfg"
+HOME=$work/home XDG_CONFIG_HOME=$work/home/.config timeout 120 retroarch \
+  --config "$work/retroarch.cfg" -L "$core" --max-frames=3000 --verbose >"$work/log" 2>&1 &
+retroarch_pid=$!
+window=$(timeout 30 xdotool search --sync --name RetroArch | head -1) || fail "no RetroArch window"
+xdotool mousemove --window "$window" 100 100
+for _ in 1 2 3; do
+  xdotool key space
+  sleep 0.3
+  xdotool mousemove_relative 6 0
+done
+wait "$retroarch_pid" || fail "RetroArch failed"
+session=$work/saves/trompelino/last-session.rec
+grep -q ' key 32 57$' "$session" || fail "no key typed in RetroArch reached the game"
+grep -Eq ' move [0-9]+ [0-9]+$' "$session" || fail "the mouse in RetroArch moved nothing"
 echo "retroarch: ok"
