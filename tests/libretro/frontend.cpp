@@ -7,7 +7,7 @@
 //
 //   libretro-frontend CORE FRAMES [--input FILE] [--runner-script FILE] [--shot FILE.ppm]
 //     [--save-dir DIR] [--system-dir DIR] [--sram-in FILE] [--sram-out FILE]
-//     [--option KEY=VALUE]... [--reset-at FRAME] [--movie FILE.bsv] [--bench]
+//     [--option KEY=VALUE]... [--reset-at FRAME] [--movie FILE.bsv] [--bench] [--no-video]
 //
 // The input file has a line a command, `FRAME COMMAND`, frames counted from 0:
 //   key SPEC | type TEXT        keys, as the runner names them, through the keyboard callback
@@ -70,6 +70,10 @@ std::map<std::string, std::string> options;
 retro_keyboard_event_t keyboard = nullptr;
 retro_pixel_format format = RETRO_PIXEL_FORMAT_0RGB1555;
 bool shutdownAsked = false;
+// A benchmark measures the core: the frontend then keeps no copies and checks no samples; with
+// --no-video it says it wants no pictures.
+bool bench = false;
+bool noVideo = false;
 
 // What the devices hold this frame.
 int16_t mouseDx = 0, mouseDy = 0, stickX = 0, stickY = 0;
@@ -126,6 +130,9 @@ bool Environment(unsigned cmd, void* data) {
     case RETRO_ENVIRONMENT_SET_PIXEL_FORMAT:
       format = *static_cast<const retro_pixel_format*>(data);
       return format == RETRO_PIXEL_FORMAT_XRGB8888;
+    case RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE:
+      *static_cast<int*>(data) = noVideo ? 2 : 3;
+      return true;
     case RETRO_ENVIRONMENT_GET_CAN_DUPE:
       *static_cast<bool*>(data) = true;
       return true;
@@ -147,9 +154,6 @@ bool Environment(unsigned cmd, void* data) {
       return false;
   }
 }
-
-// A benchmark measures the core: the frontend then keeps no copies and checks no samples.
-bool bench = false;
 
 void Video(const void* data, unsigned width, unsigned height, size_t pitch) {
   ++pictures;
@@ -372,6 +376,8 @@ int main(int argc, char** argv) {
       resetAt = std::stoull(value());
     else if (a == "--bench")
       bench = true;
+    else if (a == "--no-video")
+      noVideo = true;
     else if (a == "--option") {
       const std::string kv = value();
       const size_t eq = kv.find('=');

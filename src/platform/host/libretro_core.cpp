@@ -264,6 +264,16 @@ void EndProgram() {
 }
 
 void Show() {
+  // A frontend that discards this frame's picture (running ahead, fast-forwarding) gets none
+  // made: the next one made is the same as if every one had been.
+  int wanted = 3;
+  if (environment(RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE, &wanted) && (wanted & 1) == 0 &&
+      core.shownWidth != 0) {
+    showFrame(nullptr, static_cast<unsigned>(core.shownWidth),
+              static_cast<unsigned>(core.shownHeight),
+              static_cast<size_t>(core.shownWidth) * sizeof(uint32_t));
+    return;
+  }
   const bool changed = core.video.Update(pc::Display(), core.showPointer);
   const int width = core.video.Width(), height = core.video.Height();
   if (width != core.shownWidth || height != core.shownHeight) {

@@ -1,7 +1,7 @@
 #include "platform/host/libretro_records.h"
 
-#include <sys/stat.h>
-#include <time.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -44,40 +44,45 @@ void SaveMemory::Reset(const std::vector<std::string>& folders) {
   }
 }
 
+SaveMemory::~SaveMemory() {
+  if (watch_ >= 0) ::close(watch_);
+}
+
 bool SaveMemory::Put(const std::string& folder) {
   path_ = (fs::path(folder) / kRecordsName).string();
-  size_ = -1;
+  if (watch_ >= 0) ::close(watch_);
+  // Watched before it is written, so that no change after this one goes unseen.
+  watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch_ >= 0 &&
+      ::inotify_add_watch(watch_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+    ::close(watch_);
+    watch_ = -1;
+  }
   bool kept = found_;
   for (const uint8_t b : bytes_) kept = kept || b != 0;
   // Neither the data nor the frontend hold a table: the game reports the missing file itself.
   if (!kept) return true;
-  {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes_.data()),
-              static_cast<std::streamsize>(bytes_.size()));
-    if (!out.flush()) return false;
-  }
-  Take();
-  return true;
+  std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes_.data()),
+            static_cast<std::streamsize>(bytes_.size()));
+  return static_cast<bool>(out.flush());
 }
 
 void SaveMemory::Take() {
   if (path_.empty()) return;
-  struct stat status {};
-  if (::stat(path_.c_str(), &status) != 0) return;
-  // A file changed again within the clock's granularity keeps its time: one written this
-  // recently is read again whatever its time says.
-  struct timespec now {};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const bool recent = now.tv_sec - status.st_mtim.tv_sec <= 2;
-  if (!recent && status.st_ino == inode_ && status.st_size == size_ &&
-      status.st_mtim.tv_sec == seen_.tv_sec && status.st_mtim.tv_nsec == seen_.tv_nsec) {
-    return;
+  bool written = watch_ < 0;
+  // Events of a name in the folder; any of records.dat, whatever its case, means a look.
+  alignas(inotify_event) char events[4096];
+  for (ssize_t got; watch_ >= 0 && (got = ::read(watch_, events, sizeof events)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      std::string name = event->len > 0 ? event->name : "";
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      written = written || name == kRecordsName || (event->mask & IN_Q_OVERFLOW) != 0;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
   }
-  if (!ReadRecords(path_, bytes_)) return;
-  inode_ = status.st_ino;
-  size_ = status.st_size;
-  seen_ = status.st_mtim;
+  if (written) ReadRecords(path_, bytes_);
 }
 
 }  // namespace host

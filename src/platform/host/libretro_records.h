@@ -1,15 +1,15 @@
 // The high scores as the core's save memory: the frontend keeps the 45 bytes of records.dat
 // (the same file every other host writes) as its save file, with or without a save folder of
 // its own. Before the program starts the save memory becomes records.dat in the folder the game
-// writes, and every time the game has written that file it goes back into the save memory.
+// writes, and every time the game has written that file it goes back into the save memory: the
+// folder is watched (inotify), so a frame in which nothing was written costs one read that
+// finds nothing.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace host {
 
@@ -18,6 +18,11 @@ constexpr size_t kRecordsBytes = 45;
 
 class SaveMemory {
  public:
+  SaveMemory() = default;
+  ~SaveMemory();
+  SaveMemory(const SaveMemory&) = delete;
+  SaveMemory& operator=(const SaveMemory&) = delete;
+
   // Called when the core is loaded, before the frontend fills the save memory with what it kept:
   // the table the game's data start with (records.dat as the folders hold it), for a frontend
   // that kept nothing.
@@ -33,9 +38,7 @@ class SaveMemory {
   std::array<uint8_t, kRecordsBytes> bytes_{};
   bool found_ = false;  // the data hold a table
   std::string path_;
-  struct timespec seen_ {};
-  ino_t inode_ = 0;
-  off_t size_ = -1;
+  int watch_ = -1;  // the inotify descriptor watching the folder; -1: read at every look
 };
 
 }  // namespace host
