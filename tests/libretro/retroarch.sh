@@ -113,7 +113,8 @@ for _ in 1 2 3; do
   xdotool mousemove_relative 6 0
 done
 wait "$retroarch_pid" || fail "RetroArch failed"
-session=$work/saves/trompelino/last-session.rec
-grep -q ' key 32 57$' "$session" || fail "no key typed in RetroArch reached the game"
-grep -Eq ' move [0-9]+ [0-9]+$' "$session" || fail "the mouse in RetroArch moved nothing"
+events=$("$here/../sessions/session-events" "$work/saves/trompelino/last-session.rec") ||
+  fail "the session RetroArch's core kept cannot be read"
+grep -q ' key 32 57$' <<<"$events" || fail "no key typed in RetroArch reached the game"
+grep -Eq ' move [0-9]+ [0-9]+$' <<<"$events" || fail "the mouse in RetroArch moved nothing"
 echo "retroarch: ok"
