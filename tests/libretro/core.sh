@@ -78,6 +78,8 @@ cmp -s "$work/high-score.records" "$work/saves/trompelino/records.dat" ||
 same_picture "$work/high-score.ppm" "$work/high-score-runner.png" ||
   fail "high-score: the last picture is not the runner's"
 replay high-score
+grep -qx 'shutdown asked' "$work/high-score.out" ||
+  fail "high-score: a key after the program ended did not ask the frontend to close"
 
 # The RetroPad and the mouse, and the same high scores kept without a save folder.
 fresh_data
