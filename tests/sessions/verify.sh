@@ -70,6 +70,10 @@ verdict "$session" 1
 expect 'v["reason"]' "recorded on other data: Bola.spr"
 expect 'v["levelset"]' "$levelset"
 cp "$work/Bola.spr" "$work/data/Bola.spr"
+# A file of the player's that the game never reads is no part of the board.
+sed "/^records /i file zz-notes.txt $(printf notes | sha256sum | cut -d' ' -f1)" "$session" >"$work/notes.rec"
+verdict "$work/notes.rec" 0
+expect 'v["levelset"]' "$levelset"
 
 # An end moved later: the replay does not reach it as recorded.
 end=$(tail -n 1 "$session" | cut -d' ' -f1)

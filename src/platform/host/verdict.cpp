@@ -173,19 +173,31 @@ int Refuse(Json& verdict, int status, const std::string& reason, std::ostream& o
   return status;
 }
 
+// The data files the game reads; the high scores are the player's, not the board's.
+std::vector<std::string_view> ReadFiles() {
+  std::vector<std::string_view> names;
+  for (const tool::DataFileInfo& file : tool::DataFiles()) {
+    if (file.kind != tool::Kind::Records) names.push_back(file.name);
+  }
+  return names;
+}
+
+// The digest the header gives a file, in hex; "-" when it has none.
+std::string DigestOf(const SessionHeader& header, std::string_view name) {
+  for (const FileDigest& f : header.files) {
+    if (tool::SameName(f.name, name)) return Hex(f.sha256.data(), f.sha256.size());
+  }
+  return "-";
+}
+
 }  // namespace
 
 std::string LevelSet(const SessionHeader& header) {
   Digest digest;
-  for (const tool::DataFileInfo& file : tool::DataFiles()) {
-    if (file.kind == tool::Kind::Records) continue;
-    digest.Add(file.name);
+  for (const std::string_view name : ReadFiles()) {
+    digest.Add(name);
     digest.Add(" ");
-    std::string sha = "-";
-    for (const FileDigest& f : header.files) {
-      if (tool::SameName(f.name, file.name)) sha = Hex(f.sha256.data(), f.sha256.size());
-    }
-    digest.Add(sha);
+    digest.Add(DigestOf(header, name));
     digest.Add("\n");
   }
   return digest.Hex();
@@ -214,18 +226,24 @@ int VerifySession(const std::string& path, const std::vector<std::string>& folde
   const SessionEvent& end = session.events.back();
   verdict["program"] = header.program;
   verdict["levelset"] = LevelSet(header);
-  for (const FileDigest& f : header.files) {
-    if (tool::SameName(f.name, "fases.txt")) {
-      verdict["levels"] = Hex(f.sha256.data(), f.sha256.size());
-    }
-  }
+  verdict["levels"] = DigestOf(header, "fases.txt");
   // "end exit 0", "end closed": how it ended when it was recorded.
   verdict["recorded_end"] = {{"how", EndText(end)}, {"at_ms", end.at.us / 1000}};
   if (header.program != TROMPELINO_VERSION) {
     return Refuse(verdict, kNotVerified,
                   "recorded by version " + header.program + ", not " TROMPELINO_VERSION, out);
   }
-  if (const std::vector<std::string> differ = DifferingFiles(header, folders); !differ.empty()) {
+  // Only the files the game reads must be the same: the player's folder may hold others.
+  std::vector<std::string> differ;
+  try {
+    const SessionHeader here = DescribeData(folders, header.heapLimit, header.mouseDriver);
+    for (const std::string_view name : ReadFiles()) {
+      if (DigestOf(here, name) != DigestOf(header, name)) differ.emplace_back(name);
+    }
+  } catch (const std::runtime_error& e) {
+    return Refuse(verdict, kNotVerified, e.what(), out);
+  }
+  if (!differ.empty()) {
     verdict["differing_files"] = differ;
     std::string names;
     for (const std::string& name : differ) names += (names.empty() ? "" : ", ") + name;
