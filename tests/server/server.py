@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The score server end to end, on 127.0.0.1 and free ports.
 
-  server.py sqlite SERVER DATA SESSIONS     one server on an SQLite file
+  server.py sqlite SERVER DATA SESSIONS RUNNER
+                                            one server on an SQLite file, and the runner's
+                                            --submit to it
   server.py postgres SERVER DATA SESSIONS   a PostgreSQL server started here in a temporary
                                             folder, two HTTP servers and two verifiers on it
 
@@ -221,7 +223,7 @@ def hostile(server, known_id, levelset):
     check(server.proc.poll() is None, "the server died: " + server.text()[-2000:])
 
 
-def sqlite(binary, data, sessions, work):
+def sqlite(binary, data, sessions, work, runner):
     recorded = sorted(sessions.glob("*.rec"))
     castle = (sessions / "castle.rec").read_bytes()
     db = work / "scores.db"
@@ -310,6 +312,24 @@ def sqlite(binary, data, sessions, work):
                                      {"Content-Type": "multipart/form-data; boundary=" + boundary})
         check(status == 200 and answer["duplicate"] and answer["id"] == ids["screens"],
               "a form upload: %d %s" % (status, answer))
+
+        # The runner's --submit: the session sent, the server's answer printed.
+        url = server.url("/")
+        done = subprocess.run([runner, "--data", str(data), "--verify", str(sessions / "castle.rec"),
+                               "--submit", url], capture_output=True, text=True, timeout=WAIT)
+        check(done.returncode == 0, "--verify --submit: %d %s" % (done.returncode, done.stderr))
+        lines = done.stdout.splitlines()[1:]
+        check(lines[:2] == ["submitted to %s: session %d, sent before" % (url, ids["castle"]),
+                            "verified, 670 CASTIL"], "--submit printed %s" % lines)
+        done = subprocess.run([runner, "--submit", url, os.devnull], capture_output=True,
+                              text=True, timeout=WAIT)
+        check(done.returncode == 2 and "--submit sends the session" in done.stderr,
+              "--submit without a session: %d %s" % (done.returncode, done.stderr))
+        done = subprocess.run([runner, "--data", str(data), "--verify", str(sessions / "castle.rec"),
+                               "--submit", "http://127.0.0.1:1/"], capture_output=True, text=True,
+                              timeout=WAIT)
+        check(done.returncode == 1 and "did not take" in done.stderr,
+              "--submit to nobody: %d %s" % (done.returncode, done.stderr))
 
         hostile(server, ids["castle"], levelset)
         kept = the_board(server, levelset)
@@ -422,10 +442,11 @@ def postgres(binary, data, sessions, work):
 def main():
     mode, binary, data, sessions = sys.argv[1], sys.argv[2], pathlib.Path(sys.argv[3]), \
         pathlib.Path(sys.argv[4])
+    extra = sys.argv[5:]
     work = pathlib.Path(tempfile.mkdtemp(prefix="trompelino-server-test-"))
     try:
         (work / "tmp").mkdir()
-        {"sqlite": sqlite, "postgres": postgres}[mode](binary, data, sessions, work)
+        {"sqlite": sqlite, "postgres": postgres}[mode](binary, data, sessions, work, *extra)
         left = list((work / "tmp").iterdir())
         check(not left, "the servers left %s behind" % left)
     finally:

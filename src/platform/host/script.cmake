@@ -10,5 +10,6 @@ target_link_libraries(trompelino_script PUBLIC trompelino_display trompelino_lau
 target_compile_definitions(trompelino_script PRIVATE TROMPELINO_VERSION="${PROJECT_VERSION}")
 
 add_executable(trompelino-script script_main.cpp)
-target_link_libraries(trompelino-script PRIVATE trompelino_script trompelino_main)
+target_link_libraries(trompelino-script PRIVATE trompelino_script trompelino_main
+  trompelino_submit)
 set_target_properties(trompelino-script PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -21,6 +21,7 @@
 #include "platform/host/session.h"
 #include "platform/host/session_data.h"
 #include "platform/host/stop_signal.h"
+#include "platform/host/submit.h"
 #include "platform/host/verdict.h"
 #include "platform/pc/file_writes.h"
 
@@ -45,6 +46,8 @@ struct ReplayOptions {
   bool force = false;
   bool machineGiven = false;  // --heap or --no-mouse, which a replay takes from its session
   std::string verify;         // the session to verify instead
+  std::string submit;         // the score server the session is sent to after the run
+  bool ran = false;           // the command line was good and the run began
   bool timeLimitGiven = false;
 };
 
@@ -119,6 +122,9 @@ host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay, Data
           {"--verify", "SESSION",
            "replay SESSION and print its verdict as JSON: exit 0 verified, 1 not, 2 damaged",
            host::Keep(replay.verify)},
+          {"--submit", "URL",
+           "send the session of --record, --replay or --verify to the score server at URL",
+           host::Keep(replay.submit)},
       },
       true};
 }
@@ -173,9 +179,7 @@ int Replay(const ReplayOptions& replay, std::vector<std::string> folders, bool g
   return status;
 }
 
-int Run(int argc, char** argv) {
-  host::RunOptions options;
-  ReplayOptions replay;
+int Run(int argc, char** argv, ReplayOptions& replay, host::RunOptions& options) {
   DataChoice choice;
   const host::CommandLine line = Options(options, replay, choice);
   std::string scriptPath;
@@ -213,6 +217,7 @@ int Run(int argc, char** argv) {
       return host::RefuseCommandLine(
           line, "--verify takes only --data, --installed, --mod and --time-limit", std::cerr);
     }
+    replay.ran = true;
     return host::VerifySession(replay.verify, replayFolders,
                                replay.timeLimitGiven ? options.timeLimitMs : 0, RunProgram,
                                std::cout);
@@ -228,12 +233,17 @@ int Run(int argc, char** argv) {
     if (!options.recordFile.empty()) {
       return host::RefuseCommandLine(line, "a replay is not recorded again", std::cerr);
     }
+    replay.ran = true;
     return Replay(replay, replayFolders, dataChosen, options);
   }
   if (replay.force || !replay.records.empty()) {
     return host::RefuseCommandLine(line, "--force and --records go with --replay", std::cerr);
   }
   if (scriptPath.empty()) return host::RefuseCommandLine(line, "missing SCRIPT", std::cerr);
+  if (!replay.submit.empty() && options.recordFile.empty()) {
+    return host::RefuseCommandLine(
+        line, "--submit sends the session of --record, --replay or --verify", std::cerr);
+  }
 
   std::string text, problem;
   if (host::ReadBoundedFile(scriptPath, host::kLargestScript, text, problem) !=
@@ -247,8 +257,28 @@ int Run(int argc, char** argv) {
               << error.message << '\n';
     return host::kScriptBad;
   }
+  replay.ran = true;
   return host::RunScript(std::move(commands), scriptPath, options, RunProgram, std::cout,
                          std::cerr);
+}
+
+// The run, then its session sent to the score server when asked: a session the server did not
+// take makes a run that passed fail.
+int RunAndSubmit(int argc, char** argv) {
+  ReplayOptions replay;
+  host::RunOptions options;
+  const int status = Run(argc, argv, replay, options);
+  // A damaged session or a bad script is not sent.
+  if (replay.submit.empty() || !replay.ran || status == host::kScriptBad ||
+      host::StopSignal() != 0) {
+    return status;
+  }
+  const std::string& session = !replay.verify.empty()    ? replay.verify
+                               : !replay.session.empty() ? replay.session
+                                                         : options.recordFile;
+  std::cout.flush();
+  const bool taken = host::SubmitSession(replay.submit, session, std::cout, std::cerr);
+  return !taken && status == host::kScriptDone ? host::kScriptFailed : status;
 }
 
 }  // namespace
@@ -257,7 +287,7 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   host::CatchStopSignals();
   try {
-    const int status = Run(argc, argv);
+    const int status = RunAndSubmit(argc, argv);
     host::EndByStopSignal();
     return status;
   } catch (const std::bad_alloc&) {

@@ -14,5 +14,5 @@ target_link_libraries(trompelino_window PUBLIC trompelino_display trompelino_ses
 
 add_executable(trompelino ${CMAKE_CURRENT_LIST_DIR}/window_main.cpp)
 target_link_libraries(trompelino PRIVATE trompelino_window trompelino_main trompelino_launch
-  trompelino_run)
+  trompelino_run trompelino_submit)
 set_target_properties(trompelino PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -18,6 +18,7 @@
 #include "platform/host/session_data.h"
 #include "platform/host/session_outcome.h"
 #include "platform/host/session_recorder.h"
+#include "platform/host/submit.h"
 #include "platform/host/window_host.h"
 #include "platform/host/window_settings.h"
 #include "platform/pc/pc.h"
@@ -35,6 +36,7 @@ struct Settings {
   std::string replay;
   bool force = false;
   bool noRecord = false;
+  std::string submit;  // the score server the session is sent to when the window closes
   host::WindowOptions window;
   // Given on the command line: for this run, over the settings file.
   bool scaleGiven = false;
@@ -81,6 +83,8 @@ host::CommandLine Options(Settings& settings) {
            host::Keep(settings.replay)},
           {"--force", "", "replay even when the data differ from the session's",
            host::Set(settings.force)},
+          {"--submit", "URL", "send the session to the score server at URL when the window closes",
+           host::Keep(settings.submit)},
       }};
 }
 
@@ -127,6 +131,7 @@ int Play(const Settings& settings) {
   host::Session session;
   std::optional<host::ReplayFolder> replayFolder;
   std::unique_ptr<host::SessionRecorder> recorder;
+  std::string sessionPath = settings.replay.empty() ? settings.record : settings.replay;
   if (!settings.replay.empty()) {
     // A session or data the replay cannot use is damaged input, whatever went wrong with it.
     try {
@@ -157,6 +162,7 @@ int Play(const Settings& settings) {
     // The last session is a convenience: a folder it cannot be kept in does not stop the game.
     const std::string path =
         (std::filesystem::path(data.screenshots) / host::kLastSessionName).string();
+    sessionPath = path;
     try {
       recorder = std::make_unique<host::SessionRecorder>(
           path, host::DescribeData(data.folders, pc::kDefaultHeapLimit, true, settings.mod));
@@ -183,6 +189,18 @@ int Play(const Settings& settings) {
     return host::kExitFailed;
   }
   host.KeepTextScreen();
+  if (!settings.submit.empty() && recorder != nullptr) {
+    recorder.reset();
+    if (!end.sessionWritten) sessionPath.clear();
+  }
+  if (!settings.submit.empty()) {
+    if (sessionPath.empty()) {
+      std::fputs("trompelino: no session was kept to send\n", stderr);
+    } else {
+      std::cout.flush();
+      host::SubmitSession(settings.submit, sessionPath, std::cout, std::cerr);
+    }
+  }
   return end.code;
 }
 
@@ -203,6 +221,10 @@ int main(int argc, char** argv) {
     }
     if (!settings.replay.empty() && (!settings.record.empty() || settings.noRecord)) {
       return host::RefuseCommandLine(line, "a replay is not recorded again", std::cerr);
+    }
+    if (!settings.submit.empty() && settings.noRecord) {
+      return host::RefuseCommandLine(line, "--submit sends the session --no-record does not keep",
+                                     std::cerr);
     }
     if (settings.replay.empty() && settings.force) {
       return host::RefuseCommandLine(line, "--force goes with --replay", std::cerr);
