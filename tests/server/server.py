@@ -229,7 +229,7 @@ def sqlite(binary, data, sessions, work, runner):
     db = work / "scores.db"
     server = Server(binary, work, "sqlite",
                     ["--db", str(db), "--data", str(data), "--no-installed",
-                     "--max-session", "200000", "--submissions", "1000"])
+                     "--max-session", "200000", "--submissions", "1000", "--requests", "100000"])
     try:
         ids = {}
         for rec in recorded:
@@ -383,7 +383,8 @@ def postgres(binary, data, sessions, work):
                   "PostgreSQL did not start: " + (work / "postgres.log").read_text())
             time.sleep(0.1)
         time.sleep(0.3)
-        common = ["--db", uri, "--data", str(data), "--no-installed", "--submissions", "1000"]
+        common = ["--db", uri, "--data", str(data), "--no-installed", "--submissions", "1000",
+                  "--requests", "100000"]
         # Two HTTP servers that verify nothing, two verifiers with no HTTP: the queue is shared.
         for i in range(2):
             servers.append(Server(binary, work, "http%d" % i, common + ["--verifiers", "0"]))
