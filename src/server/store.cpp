@@ -7,7 +7,7 @@ namespace {
 
 // The schema, one step a version; a step is never changed once released, only followed by
 // another. {id}, {int} and {bytes} are the column types of each database.
-constexpr std::string_view kMigrations[][6] = {
+constexpr std::string_view kMigrations[][7] = {
     {
         "CREATE TABLE sessions ("
         " id {id},"
@@ -42,6 +42,8 @@ constexpr std::string_view kMigrations[][6] = {
         " at_ms {int} NOT NULL,"
         " event TEXT NOT NULL)",
         "CREATE INDEX events_session ON events (session_id, id)",
+        "CREATE TABLE games (levelset TEXT NOT NULL, replay TEXT NOT NULL,"
+        " session_id {int} NOT NULL REFERENCES sessions (id), PRIMARY KEY (levelset, replay))",
     },
 };
 
@@ -178,21 +180,36 @@ std::optional<Job> Store::Claim(const std::string& worker, int64_t nowMs, int64_
   return job;
 }
 
-bool Store::Finish(int64_t id, const std::string& worker, const Outcome& outcome, int64_t nowMs) {
+bool Store::Finish(int64_t id, const std::string& worker, const Outcome& given, int64_t nowMs) {
   bool held = false;
   db_.Transact([&](Connection& c) {
-    const State state = outcome.verified ? State::Verified : State::Refused;
-    held = !c.Run(
-                 "UPDATE sessions SET state = $1, reason = $2, levelset = $3, verdict = $4,"
-                 " finished_ms = $5, label = $8 WHERE id = $6 AND worker = $7"
-                 " AND state = 'verifying' RETURNING id",
-                 {Param::Text(StateName(state)), Param::Text(outcome.reason),
-                  outcome.levelset.empty() ? Param::Null() : Param::Text(outcome.levelset),
-                  outcome.verdict.empty() ? Param::Null() : Param::Text(outcome.verdict),
-                  Param::Integer(nowMs), Param::Integer(id), Param::Text(worker),
-                  Param::Text(outcome.label)})
+    held = !c.Run(std::string("SELECT id FROM sessions WHERE id = $1 AND worker = $2"
+                              " AND state = 'verifying'") +
+                      (c.Postgres() ? " FOR UPDATE" : ""),
+                  {Param::Integer(id), Param::Text(worker)})
                 .empty();
     if (!held) return;
+    Outcome outcome = given;
+    // One row a game: of two verifiers finishing the same game at once, one inserts it.
+    if (outcome.verified && !outcome.replay.empty() && !outcome.levelset.empty()) {
+      const std::vector<Row> first = c.Run(
+          "INSERT INTO games (levelset, replay, session_id) VALUES ($1, $2, $3)"
+          " ON CONFLICT (levelset, replay) DO UPDATE SET session_id = games.session_id"
+          " RETURNING session_id",
+          {Param::Text(outcome.levelset), Param::Text(outcome.replay), Param::Integer(id)});
+      if (!first.empty() && Number(first[0][0]) != id) {
+        outcome.scores.clear();
+        outcome.reason = "the same game as session " + Text(first[0][0]) + ", counted once";
+      }
+    }
+    const State state = outcome.verified ? State::Verified : State::Refused;
+    c.Run(
+        "UPDATE sessions SET state = $1, reason = $2, levelset = $3, verdict = $4,"
+        " finished_ms = $5, label = $6 WHERE id = $7",
+        {Param::Text(StateName(state)), Param::Text(outcome.reason),
+         outcome.levelset.empty() ? Param::Null() : Param::Text(outcome.levelset),
+         outcome.verdict.empty() ? Param::Null() : Param::Text(outcome.verdict),
+         Param::Integer(nowMs), Param::Text(outcome.label), Param::Integer(id)});
     for (const Score& s : outcome.scores) {
       c.Run(
           "INSERT INTO scores (session_id, game, levelset, score, name, levels, frames)"

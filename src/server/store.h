@@ -48,6 +48,7 @@ struct Outcome {
   std::string levelset;  // empty when unknown
   std::string label;     // the name the server knows the level set by
   std::string verdict;   // the verifier's JSON, when there was one
+  std::string replay;    // the digest of the machine as the replay left it
   std::vector<Score> scores;
 };
 
@@ -89,7 +90,9 @@ class Store {
   // claimed for worker; rows other processes hold are skipped.
   std::optional<Job> Claim(const std::string& worker, int64_t nowMs, int64_t staleMs);
   // The verdict on a claimed session. False when worker no longer holds it (the claim went
-  // stale and another took it): nothing is written then.
+  // stale and another took it): nothing is written then. A verified session whose replay ended
+  // in the very state of one verified before (the same game in other bytes: another version of
+  // the file, another folder named in it) puts nothing on the board again.
   bool Finish(int64_t id, const std::string& worker, const Outcome& outcome, int64_t nowMs);
   // A claimed session given back to the queue, the verifier having failed rather than it.
   void Release(int64_t id, const std::string& worker, const std::string& why, int64_t nowMs);

@@ -181,6 +181,7 @@ Outcome Verifier::Verify(const std::string& bytes) {
       return outcome;
     }
     outcome.verified = true;
+    outcome.replay = StringOf(v, "state");
     int game = 0;
     for (const Json& g : v.value("games", Json::array())) {
       if (g.value("finished", false)) {

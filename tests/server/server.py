@@ -122,6 +122,11 @@ class Server:
               (self.name, self.proc.returncode, self.log_path.read_text(errors="replace")[-2000:]))
 
 
+def trace_of(session):
+    """The trace of a recorded session: castle-v2.rec is castle.rec's game, in version 2."""
+    return session.with_name(session.stem.removesuffix("-v2") + ".trace")
+
+
 def trace_score(trace):
     frames = [l for l in trace.read_text().splitlines() if not l.startswith("level")]
     return int(frames[-1].split()[11])
@@ -238,17 +243,29 @@ def sqlite(binary, data, sessions, work, runner):
                   "%s: %d %s" % (rec.name, status, answer))
             ids[rec.stem] = answer["id"]
         levelset = None
+        verdicts = {}
         for rec in recorded:
             v = server.verdict(ids[rec.stem])
             check(v["state"] == "verified", "%s: %s" % (rec.name, v))
-            check([g["score"] for g in v["games"]][-1:] == [trace_score(rec.with_suffix(".trace"))],
-                  "%s scored %s" % (rec.name, v["games"]))
+            score = trace_score(trace_of(rec))
+            check(v["verdict"]["games"][-1]["score"] == score, "%s scored %s" % (rec.name, v))
+            verdicts[rec.stem] = v
             check(levelset in (None, v["levelset"]), "the sessions are on different boards")
             levelset = v["levelset"]
             status, body, headers = server.request("GET", "/sessions/%d" % ids[rec.stem])
             check(status == 200 and body == rec.read_bytes(), "%s is not given back whole" % rec.name)
+        # A game in two files (version 1 and 2): on the board once, whichever came first.
+        for stem in [r.stem for r in recorded if r.stem.endswith("-v2")]:
+            pair = [verdicts[stem[:-3]], verdicts[stem]]
+            on = [v for v in pair if v["games"]]
+            off = [v for v in pair if not v["games"]]
+            check(len(on) == 1 and len(off) == 1 and "the same game as session %d" % on[0]["id"]
+                  in off[0].get("reason", ""), "%s counted twice or never: %s" % (stem, pair))
+            check(on[0]["games"][-1]["score"] == trace_score(trace_of(sessions / (stem + ".rec"))),
+                  "%s scored %s" % (stem, on[0]))
         board = the_board(server, levelset)
-        want = sorted((trace_score(r.with_suffix(".trace")) for r in recorded), reverse=True)
+        want = sorted((trace_score(trace_of(r)) for r in recorded if not r.stem.endswith("-v2")),
+                      reverse=True)
         check([e["score"] for e in board] == want, "the board is %s, not %s" % (board, want))
         check([e["rank"] for e in board] == list(range(1, len(want) + 1)), "ranks %s" % board)
         check(any(e["name"] == "CASTIL" and e["score"] == 670 for e in board), "no CASTIL 670")
