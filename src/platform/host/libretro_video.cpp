@@ -1,11 +1,39 @@
 #include "platform/host/libretro_video.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/host/display.h"
 
 namespace host {
+namespace {
+
+// Where two rows first differ, and one past where they last do, a machine word at a time.
+size_t FirstDifference(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return i + static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+size_t EndOfDifference(const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t end = n;
+  for (; end >= 8; end -= 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + end - 8, 8);
+    std::memcpy(&y, b + end - 8, 8);
+    if (x != y) return end - static_cast<size_t>(std::countl_zero(x ^ y)) / 8;
+  }
+  while (end > 0 && a[end - 1] == b[end - 1]) --end;
+  return end;
+}
+
+}  // namespace
 
 bool CoreVideo::Update(const pc::DisplayView& view, bool withPointer) {
   if (made_ && view.changes == changes_ && withPointer == pointer_) return false;
@@ -55,8 +83,8 @@ bool CoreVideo::Update(const pc::DisplayView& view, bool withPointer) {
     if (!whole && !underPointer) {
       if (std::memcmp(&indices[at], &shown_[at], w) == 0) continue;
       // Within the row, only the stretch that changed: a ball, a paddle, a digit.
-      while (indices[at + from] == shown_[at + from]) ++from;
-      while (indices[at + to - 1] == shown_[at + to - 1]) --to;
+      from = FirstDifference(&indices[at], &shown_[at], w);
+      to = EndOfDifference(&indices[at], &shown_[at], w);
     }
     std::memcpy(&shown_[at + from], &indices[at + from], to - from);
     for (size_t x = from; x < to; ++x) pixels_[at + x] = xrgb[indices[at + x]];

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "platform/host/display.h"
 #include "platform/host/libretro_input.h"
 #include "platform/host/libretro_pad.h"
+#include "platform/host/libretro_video.h"
 #include "platform/host/scancodes.h"
 
 namespace {
@@ -75,6 +81,67 @@ TEST(LibretroKeys, KeysBecomeTheBiosKeystrokes) {
       EXPECT_EQ(stroke, c.stroke) << c.keycode << " " << c.character;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The core's picture, made from the rows that changed, is at every step the picture the window
+// shows: through random changes of video memory, the DAC, the pointer and the mode.
+TEST(LibretroVideo, ChangedRowsMakeTheWholePicture) {
+  std::vector<uint8_t> vram(pc::kVideoBytes), dac(pc::kDacBytes);
+  pc::TextRow text[pc::kTextRows] = {};
+  pc::DisplayView view{};
+  view.mode = pc::kGraphicsMode;
+  view.vram = vram.data();
+  view.dac = dac.data();
+  view.text = text;
+  std::mt19937 random(20);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (size_t i = 0; i < dac.size(); ++i) dac[i] = static_cast<uint8_t>(below(64));
+  host::CoreVideo video;
+  for (int step = 0; step < 300; ++step) {
+    switch (below(8)) {
+      case 0:  // a fade step
+        dac[static_cast<size_t>(below(pc::kDacBytes))] = static_cast<uint8_t>(below(64));
+        break;
+      case 1:  // the pointer moves, shows or hides, also past the edges
+        view.pointerX = below(340) - 10;
+        view.pointerY = below(220) - 10;
+        view.pointerShown = below(3) != 0;
+        break;
+      case 2:
+        if (below(6) == 0)
+          view.mode = view.mode == pc::kGraphicsMode ? pc::kTextMode : pc::kGraphicsMode;
+        text[below(pc::kTextRows)][below(pc::kTextColumns)][0] = static_cast<uint8_t>(below(256));
+        break;
+      default: {  // a sprite's worth of pixels
+        const int x = below(pc::kScreenWidth - 10), y = below(pc::kScreenHeight - 10);
+        for (int r = 0; r < 10; ++r) {
+          for (int c = 0; c < below(11); ++c) {
+            vram[static_cast<size_t>((y + r) * pc::kScreenWidth + x + c)] =
+                static_cast<uint8_t>(below(256));
+          }
+        }
+      }
+    }
+    ++view.changes;
+    const bool pointer = step % 7 != 6;
+    ASSERT_TRUE(video.Update(view, pointer));
+    const host::Image expected = host::CaptureDisplay(view, pointer);
+    ASSERT_EQ(video.Width(), expected.width);
+    ASSERT_EQ(video.Height(), expected.height);
+    std::vector<uint32_t> want(expected.rgb.size() / 3);
+    for (size_t i = 0; i < want.size(); ++i) {
+      want[i] = uint32_t{expected.rgb[3 * i]} << 16 | uint32_t{expected.rgb[3 * i + 1]} << 8 |
+                expected.rgb[3 * i + 2];
+    }
+    const auto differs = std::mismatch(want.begin(), want.end(), video.Pixels());
+    ASSERT_EQ(differs.first, want.end())
+        << "step " << step << ", pixel " << (differs.first - want.begin());
+  }
+  EXPECT_FALSE(video.Update(view, true));  // nothing changed since
 }
 
 }  // namespace
