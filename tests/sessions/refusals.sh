@@ -35,8 +35,13 @@ sed "${events}s/^\([0-9]*\) /\1 bogus /" "$session" >"$work/bad-line.rec"
 refused "$work/bad-line.rec" "$events" "not an event"
 sed "${events}s/^[0-9]*/0/" "$session" >"$work/time-back.rec"
 refused "$work/time-back.rec" "$events" "the time goes back"
+# Cut short, its program killed: replayed as far as it was recorded, with its own status.
 head -n $((lines - 1)) "$session" >"$work/cut.rec"
-refused "$work/cut.rec" "$lines" "the session has no end"
+status=0
+replay "$work/cut.rec" || status=$?
+[[ $status == 4 ]] || fail "a session cut short: status $status, not 4: $(cat "$work/err")"
+grep -qF "the session was cut short" "$work/err" || fail "a session cut short says nothing"
+grep -q '^stopped ' "$work/out" || fail "a session cut short is not replayed"
 
 cp "$work/data/records.dat" "$work/records-before"
 printf 'other art' >"$work/data/Bola.spr"

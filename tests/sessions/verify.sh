@@ -53,9 +53,11 @@ sed '1s/ 1$/ 9/' "$session" >"$work/version.rec"
 verdict "$work/version.rec" 2
 expect 'v["verdict"]' damaged
 expect '"line 1: " in v["reason"] and "games" not in v' True
-head -n -1 "$session" >"$work/no-end.rec"
-verdict "$work/no-end.rec" 2
-expect '"has no end" in v["reason"]' True
+# Cut short (no end: its program was killed): replayed as far as it goes, and not verified.
+head -n -2 "$session" >"$work/no-end.rec"
+verdict "$work/no-end.rec" 1
+expect 'v["verdict"]' refused
+expect '"cut short" in v["reason"] and v["recorded_end"]["how"] == "cut short"' True
 verdict "$work/missing.rec" 2
 head -c 100000 /dev/urandom >"$work/noise.rec"
 verdict "$work/noise.rec" 2

@@ -144,6 +144,11 @@ class ScriptHost final : public pc::Host {
     if (end.reason == EndReason::Closed) {
       Stop(kScriptDone);
     }
+    if (end.reason == EndReason::CutShort) {
+      err_ << name_ << ": the session was cut short (its program was killed or crashed): "
+           << "replayed as far as it was recorded, to " << now / 1000 << " ms\n";
+      Stop(kReplayCutShort);
+    }
     err_ << name_
          << ": the program runs on where it ended when it was recorded: the replay became "
             "another game\n";

@@ -31,8 +31,10 @@ struct RunOptions {
 };
 
 // Exit statuses of the runner; a replay whose run is not the recorded one (it ended otherwise or
-// came to another outcome) is kReplayDiffers.
-constexpr int kScriptDone = 0, kScriptFailed = 1, kScriptBad = 2, kReplayDiffers = 3;
+// came to another outcome) is kReplayDiffers; one of a session cut short (no end: its program
+// was killed or crashed) that went as recorded as far as it was recorded is kReplayCutShort.
+constexpr int kScriptDone = 0, kScriptFailed = 1, kScriptBad = 2, kReplayDiffers = 3,
+              kReplayCutShort = 4;
 
 // Called by trompelino-script's main (and by tests with a program of their own): powers the
 // machine on, runs program (which ends by throwing pc::ProgramEnd) and the script's commands at

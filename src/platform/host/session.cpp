@@ -175,8 +175,18 @@ const char* ReasonName(EndReason reason) {
       return "closed";
     case EndReason::Fault:
       return "fault";
+    case EndReason::CutShort:
+      return "cut short";
   }
   return "";
+}
+
+// A stamp some run of the program can reach; why not otherwise.
+std::optional<std::string> Reachable(Stamp at) {
+  if (at.ordinal <= kMostIdlePointsAtOneTime) return {};
+  return "idle point " + std::to_string(at.ordinal) +
+         " at one machine time: no run passes more than " +
+         std::to_string(kMostIdlePointsAtOneTime);
 }
 
 std::string StampText(Stamp at) {
@@ -319,6 +329,7 @@ class EventReader {
         at = {at.us + v, stepOrdinal_};
         break;
     }
+    if (auto why = Reachable(at)) return why;
     last_ = at;
     SessionEvent e;
     e.at = at;
@@ -496,7 +507,12 @@ std::string SessionText(const Session& session) {
     }
     if (e.kind == EventKind::End) {
       if (recordsDue) writer.Add(session.records, out);
-      writer.End(e, session.outcome, out);
+      // A session cut short is written as it was read: without an end.
+      if (session.cutShort) {
+        writer.Flush(out);
+      } else {
+        writer.End(e, session.outcome, out);
+      }
     } else {
       writer.Add(e, out);
     }
@@ -530,7 +546,16 @@ bool ParseSession(std::string_view bytes, Session& session, SessionError& error)
   while (start < bytes.size()) {
     ++number;
     const size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) return fail("the last line has no line feed");
+    if (end == std::string_view::npos) {
+      // A program killed while it wrote a line of events: what came before it is the session.
+      const std::string_view rest = bytes.substr(start);
+      const bool events = rest.starts_with("e ") || (rest[0] >= '0' && rest[0] <= '9');
+      if (expect == Events || (expect == Files && events)) {
+        expect = Events;
+        break;
+      }
+      return fail("the last line has no line feed");
+    }
     const std::string_view line = bytes.substr(start, end - start);
     start = end + 1;
     const std::vector<std::string_view> w = Words(line);
@@ -633,6 +658,7 @@ bool ParseSession(std::string_view bytes, Session& session, SessionError& error)
         }
         SessionEvent e;
         if (!ParseStamp(key, e.at)) return fail("expected an event's machine time");
+        if (auto why = Reachable(e.at)) return fail(*why);
         if (session.version == 2) {
           if (w.size() < 3 || w[1] != "end") return fail("expected `e` or the end");
           if (const auto why = ParseEnd(w, e)) return fail(*why);
@@ -679,6 +705,16 @@ bool ParseSession(std::string_view bytes, Session& session, SessionError& error)
   }
   ++number;
   if (expect == Outcome) return fail("the session has no outcome");
+  if (expect == Events) {
+    SessionEvent end;
+    end.kind = EventKind::End;
+    end.reason = EndReason::CutShort;
+    if (!session.events.empty()) end.at = session.events.back().at;
+    if (session.records.opened) end.at = std::max(end.at, session.records.at);
+    session.events.push_back(end);
+    session.cutShort = true;
+    return true;
+  }
   if (expect != Ended) return fail("the session has no end");
   return true;
 }

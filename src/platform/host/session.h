@@ -42,7 +42,15 @@ struct Stamp {
 };
 
 enum class EventKind { Key, Move, Buttons, Driver, End };
-enum class EndReason { Exit, Closed, Fault };
+// CutShort is no end a file holds: it is made for a session whose program was killed or crashed,
+// at its last event, so that the replay goes as far as the session was recorded.
+enum class EndReason { Exit, Closed, Fault, CutShort };
+
+// No run passes more idle points than this at one machine time: every kind of idle point takes
+// time when it comes again with no time passed (a poll or a key test 1 ms), so the program
+// passes only a few (two in every recorded session) before the clock moves. A stamp beyond it
+// would hold a replay at that time without end.
+constexpr uint32_t kMostIdlePointsAtOneTime = 1000;
 
 struct SessionEvent {
   Stamp at;
@@ -81,6 +89,9 @@ struct Session {
   RecordsStart records;
   std::vector<SessionEvent> events;  // in stamp order, the last one the End
   bool hasOutcome = false;           // version 2 files have one
+  // The file has no end: its program was killed or crashed. The events are those written (a
+  // line cut in the middle left out), the End a CutShort at the last of them.
+  bool cutShort = false;
   SessionOutcome outcome;
 };
 
@@ -119,7 +130,8 @@ std::string SessionText(const Session& session);
 
 // The whole file, checked before anything of it is used: false, with the first bad line, for an
 // unknown version, a line that is not of the format, an event out of order, a time going back, a
-// missing end or anything after it.
+// stamp no run reaches, a header cut short, an end without its outcome or anything after it.
+// A file whose events stop without an end is a session cut short (Session::cutShort).
 bool ParseSession(std::string_view bytes, Session& session, SessionError& error);
 
 // How the run ended, as the end line says it after its stamp: `exit N`, `closed` or `fault`.

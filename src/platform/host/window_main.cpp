@@ -167,7 +167,8 @@ int Play(const Settings& settings) {
       recorder = std::make_unique<host::SessionRecorder>(
           path, host::DescribeData(data.folders, pc::kDefaultHeapLimit, true, settings.mod));
     } catch (const std::exception& error) {
-      std::fprintf(stderr, "trompelino: the session is not kept: %s\n", error.what());
+      std::fprintf(stderr, "trompelino: the session is not kept: %s\n",
+                   host::Printable(error.what()).c_str());
     }
   }
   // What the run comes to, for the session kept or to compare with the one replayed.
@@ -183,6 +184,12 @@ int Play(const Settings& settings) {
     std::fprintf(
         stderr,
         "trompelino: the replay became another game: it did not come to the session's outcome\n");
+  }
+  if (replayFolder && session.cutShort && host.ReplayAtEnd()) {
+    std::fprintf(stderr,
+                 "trompelino: the session was cut short (its program was killed or crashed): "
+                 "replayed as far as it was recorded, to %llu ms\n",
+                 static_cast<unsigned long long>(session.events.back().at.us / 1000));
   }
   if (end.how == host::RunEnd::How::Fault) {
     std::fprintf(stderr, "trompelino: fault of the program: %s\n", end.fault.c_str());

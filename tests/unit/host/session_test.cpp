@@ -162,6 +162,40 @@ TEST(Session, Version1IsStillRead) {
   EXPECT_EQ(read.records.error, 2);
 }
 
+// A program killed or crashed leaves its events without an end: the session is what was written
+// (a line cut in the middle left out), ended at its last event, and written out again as it is.
+TEST(Session, ASessionCutShortIsReadAsFarAsItWasWritten) {
+  const std::string h = kHeader;
+  const std::string text2 = host::SessionText(Sample());
+  const std::string events2 = text2.substr(0, text2.find("\n", text2.find("\ne ") + 1) + 1);
+  const struct {
+    std::string text;
+    size_t events;  // before the end made for it
+    uint64_t endUs;
+  } cases[] = {
+      {h, 0, 0},
+      {h + "7 key 32 57\n9+1 key 13 28\n", 2, 9},
+      {h + "7 key 32 57\n9+1 key 1", 1, 7},
+      {events2, Sample().events.size() - 1, Sample().events[Sample().events.size() - 2].at.us},
+      {events2 + "e AAA", Sample().events.size() - 1,
+       Sample().events[Sample().events.size() - 2].at.us},
+  };
+  for (const auto& c : cases) {
+    host::Session session;
+    host::SessionError error;
+    ASSERT_TRUE(host::ParseSession(c.text, session, error)) << c.text << error.message;
+    EXPECT_TRUE(session.cutShort);
+    ASSERT_EQ(session.events.size(), c.events + 1) << c.text;
+    EXPECT_EQ(session.events.back().reason, host::EndReason::CutShort);
+    EXPECT_EQ(session.events.back().at.us, c.endUs) << c.text;
+    const std::string again = host::SessionText(session);
+    host::Session reread;
+    ASSERT_TRUE(host::ParseSession(again, reread, error)) << again << error.message;
+    EXPECT_TRUE(reread.cutShort);
+    EXPECT_EQ(host::SessionText(reread), again);
+  }
+}
+
 TEST(Session, DamagedFilesAreRefusedWithTheirLine) {
   struct Case {
     std::string text;
@@ -184,8 +218,8 @@ TEST(Session, DamagedFilesAreRefusedWithTheirLine) {
       {"trompelino-session 1\nprogram 1.0\nheap 5\nmouse-driver maybe\n", 4, "mouse-driver"},
       {"trompelino-session 1\nprogram 1.0\nheap 5\nmouse-driver plugged\nfile a 00\n", 5, "file"},
       {"trompelino-session 1\nprogram 1.0\nheap 5\nmouse-driver plugged\nrecords 0g\n", 5, "hex"},
-      {h + "0 key 32 57", 8, "line feed"},
-      {h + "0 key 32 57\n", 9, "no end"},
+      {h + "5+1001 key 32 57\n", 8, "no run passes more than 1000"},
+      {"trompelino-session 1\nprogram 1.0\nheap 5\nmouse-driver plugged\nfile a", 5, "line feed"},
       {h + "0 key 32 256\n", 8, "0 to 255"},
       {h + "0 key 32\n", 8, "not an event"},
       {h + "0 jump 1\n", 8, "not an event"},
