@@ -23,6 +23,8 @@ void RunError(uint16_t code, std::source_location where) {
   std::snprintf(report, sizeof report, "Runtime error %03u at %04X:%04X.\r\n", code,
                 FileSegment(where.file_name()), static_cast<unsigned>(where.line() & 0xFFFF));
   pc::ConsoleWrite(report);
+  // The run time's codes of files: DOS's own below 100, its file errors from 100 on.
+  if (code < 200) pc::KeepFailedFile();
   pc::Terminate(code);
 }
 

@@ -71,6 +71,19 @@ if [[ $rc == 0 || -s $work/out ]] || ! grep -q '^trompelino: no display to open 
   echo "FAIL: trompelino without a display -> status $rc, \"$(cat "$work/err")\"" >&2
   failed=1
 fi
+# A run-time error of a file names the file on standard error: a level file cut short is
+# reported by its reading, a picture missing by its opening.
+for cut in "logotipo.dib:reading" "logotipo.pal:opening"; do
+  rm -rf "$work/short" && cp -r "$data" "$work/short"
+  file=${cut%%:*}
+  if [[ ${cut#*:} == reading ]]; then truncate -s 1000 "$work/short/$file"; else rm "$work/short/$file"; fi
+  printf 'key space\nuntil exit within 60000\n' >"$work/error.script"
+  (cd "$work/short" && "$runner" "$work/error.script" >"$work/out" 2>"$work/err") || true
+  if ! grep -q "^trompelino-script: the run-time error [0-9]* came while ${cut#*:} .*$file\$" "$work/err"; then
+    echo "FAIL: a run-time error on $file -> \"$(cat "$work/err")\"" >&2
+    failed=1
+  fi
+done
 # A display named that is not there is named back.
 rc=0
 env -u SDL_VIDEODRIVER DISPLAY=:9999 XDG_RUNTIME_DIR="$work" "$game" --data "$work" >"$work/out" \

@@ -43,6 +43,7 @@ RunEnd RunOnHost(pc::Host& host, void (*program)(), SessionRecorder* recorder, s
   } catch (const pc::ProgramEnd& ended) {
     end.code = ended.code;
     end.how = stoppedByHost && stoppedByHost() ? RunEnd::How::Stopped : RunEnd::How::Exit;
+    if (end.how == RunEnd::How::Exit && end.code != 0) end.failedFile = pc::FailedFile();
   } catch (const StopProgram&) {
     pc::CloseAllFiles();
     end.how = RunEnd::How::Stopped;

@@ -52,6 +52,9 @@ struct RunEnd {
   int code = 0;
   std::string fault;
   bool sessionWritten = true;  // false when the recorder could not write the session
+  // After a run-time error of a file service: what it was doing with which file
+  // ("reading /data/fondo.dib"), for the host to say on standard error; else empty.
+  std::string failedFile;
 };
 
 // Attaches host, records its input into recorder and the trace into trace (each when not

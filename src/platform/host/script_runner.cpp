@@ -9,6 +9,7 @@
 #include "platform/host/display.h"
 #include "platform/host/input.h"
 #include "platform/host/launch.h"
+#include "platform/host/printable.h"
 #include "platform/host/script_checks.h"
 #include "platform/host/session_data.h"
 #include "platform/host/session_outcome.h"
@@ -332,6 +333,10 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
   int status = kScriptDone;
   switch (end.how) {
     case RunEnd::How::Exit:
+      if (!end.failedFile.empty()) {
+        err << "trompelino-script: the run-time error " << end.code << " came while "
+            << Printable(end.failedFile) << '\n';
+      }
       try {
         host.Finish(end.code);
       } catch (const StopProgram&) {

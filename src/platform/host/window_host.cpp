@@ -20,6 +20,7 @@
 #include "platform/host/input.h"
 #include "platform/host/overlay.h"
 #include "platform/host/pacing.h"
+#include "platform/host/printable.h"
 #include "platform/host/session_player.h"
 #include "platform/host/window_gone.h"
 #include "platform/host/window_input.h"
@@ -57,6 +58,8 @@ void AvoidStartingASessionBus() {
 
 constexpr const char* kTitle = "Trompelino";
 
+// How much of the console's end is kept: more than a line of the text screen.
+constexpr size_t kConsoleTail = 160;
 // How long a message stays over the picture.
 constexpr auto kMessageTime = std::chrono::seconds(4);
 // While paused, a message's end is looked for this often.
@@ -199,6 +202,7 @@ struct WindowHost::Window {
   Steady::time_point placeUntil;
   // The settings file as last written (or read).
   WindowSettings written;
+  std::string consoleTail;
 
   uint64_t RealUs() const {
     const auto elapsed =
@@ -593,10 +597,25 @@ void WindowHost::Idle(uint64_t until) {
   pc::AdvanceClock(std::min(step.advance, w.RealUs()));
 }
 
-void WindowHost::KeepTextScreen() {
+void WindowHost::KeepLastScreen(int code, const std::string& failedFile) {
   Window& w = *window_;
   // A replay ends where its session ended.
-  if (w.quit || w.player || WindowGone() || pc::Display().mode != pc::kTextMode) return;
+  if (w.quit || w.player || WindowGone() || (code == 0 && pc::Display().mode != pc::kTextMode)) {
+    return;
+  }
+  if (code != 0) {
+    // The run time's report is the last line the program wrote.
+    std::string report = w.consoleTail;
+    while (!report.empty() && (report.back() == '\n' || report.back() == '\r')) report.pop_back();
+    report = report.substr(report.find_last_of('\n') + 1);
+    Overlay error = OverlayOf({}, OverlayPlace::Middle);
+    if (!report.empty()) error.lines.push_back(report);
+    if (!failedFile.empty()) error.lines.push_back(Utf8ToCp437("while " + Printable(failedFile)));
+    error.lines.push_back("");
+    error.lines.push_back("pulsa una tecla");
+    w.message = error;
+    w.messageUntil = Steady::time_point::max();
+  }
   SDL_SetWindowTitle(w.window, (std::string(kTitle) + " - pulsa una tecla").c_str());
   SDL_ShowCursor(SDL_ENABLE);
   w.redrawDue = true;
@@ -614,6 +633,11 @@ void WindowHost::KeepTextScreen() {
 }
 
 void WindowHost::ConsoleOutput(std::string_view bytes) {
+  // The end of what was written, CP437 as the program wrote it, for a run-time error's report.
+  Window& w = *window_;
+  w.consoleTail.append(bytes);
+  if (w.consoleTail.size() > kConsoleTail)
+    w.consoleTail.erase(0, w.consoleTail.size() - kConsoleTail);
   const std::string text = ConsoleText(bytes);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);

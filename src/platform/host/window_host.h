@@ -59,10 +59,12 @@ class WindowHost final : public pc::Host {
   bool Ended() const;
   // Whether the replayed session reached its end (then Ended holds too).
   bool ReplayAtEnd() const;
-  // Called by trompelino's main once the program has ended: when it ended on a text screen (the
-  // closing screen, an error) and not by the window's closing nor in a replay, the window goes
-  // on showing it, "pulsa una tecla" in its title, until a key, a click or closing.
-  void KeepTextScreen();
+  // Called by trompelino's main once the program has ended, with its exit code and, after a
+  // run-time error of a file, what the failing operation did with which file: when it ended on
+  // a text screen (the closing screen) or by a run-time error, and not by the window's closing
+  // nor in a replay, the window goes on showing it, "pulsa una tecla" in its title, until a
+  // key, a click or closing; a run-time error's report and file over the picture.
+  void KeepLastScreen(int code, const std::string& failedFile);
   // Called by the machine's console: the CP437 bytes, as UTF-8 without CR, to standard output.
   void ConsoleOutput(std::string_view bytes) override;
 

@@ -195,7 +195,11 @@ int Play(const Settings& settings) {
     std::fprintf(stderr, "trompelino: fault of the program: %s\n", end.fault.c_str());
     return host::kExitFailed;
   }
-  host.KeepTextScreen();
+  if (!end.failedFile.empty()) {
+    std::fprintf(stderr, "trompelino: the run-time error %d came while %s\n", end.code,
+                 host::Printable(end.failedFile).c_str());
+  }
+  host.KeepLastScreen(end.code, end.failedFile);
   if (!settings.submit.empty() && recorder != nullptr) {
     recorder.reset();
     if (!end.sessionWritten) sessionPath.clear();

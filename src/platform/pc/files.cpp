@@ -26,11 +26,15 @@ bool PlainName(std::string_view name) {
                       [](char c) { return c == '/' || c == '\\' || c == ':' || c == '\0'; });
 }
 
-OpenFile* Handle(int handle) {
+OpenFile* Handle(int handle, bool writes = false) {
   const int slot = handle - kFirstHandle;
   if (slot < 0 || slot >= kMaxOpenFiles) return nullptr;
-  OpenFile& f = State().openFiles[slot];
-  return f.open ? &f : nullptr;
+  Machine& m = State();
+  OpenFile& f = m.openFiles[slot];
+  if (!f.open) return nullptr;
+  m.lastFileSlot = slot;
+  m.lastFileWrote = writes;
+  return &f;
 }
 
 // With no handle open for writing, the folder written is let go.
@@ -160,16 +164,21 @@ uint16_t Open(std::string_view name, bool forWriting, int& handle) {
   FileCache::Found* kept = m.fileCache.Find(name);
   OpenFile* slot = std::find_if(std::begin(m.openFiles), std::end(m.openFiles),
                                 [](const OpenFile& f) { return !f.open; });
+  m.lastFileSlot = -1;
+  m.lastFileWrote = forWriting;
   if (kept == nullptr || slot == std::end(m.openFiles)) {
+    m.openFailed = name;
     UnlockUnlessWriting();
     return kept == nullptr ? kNotFound : kTooManyFiles;
   }
   const uint16_t error = forWriting ? FillForWriting(*slot, *kept) : Fill(*slot, *kept, false);
   if (error != 0) {
+    m.openFailed = kept->path;
     Vacate(*slot);
     return error;
   }
-  handle = kFirstHandle + static_cast<int>(slot - std::begin(m.openFiles));
+  m.lastFileSlot = static_cast<int>(slot - std::begin(m.openFiles));
+  handle = kFirstHandle + m.lastFileSlot;
   return 0;
 }
 
@@ -214,7 +223,7 @@ uint16_t FileRead(int handle, void* buffer, uint32_t count, uint32_t& got) {
 
 uint16_t FileWrite(int handle, const void* buffer, uint32_t count, uint32_t& put) {
   put = 0;
-  OpenFile* f = Handle(handle);
+  OpenFile* f = Handle(handle, true);
   if (f == nullptr) return kBadHandle;
   if (!f->writable) return kAccessDenied;
   if (!f->written.Started()) {
@@ -256,11 +265,25 @@ uint16_t FileSize(int handle, uint32_t& size) {
 }
 
 uint16_t FileClose(int handle) {
-  OpenFile* f = Handle(handle);
+  OpenFile* f = Handle(handle, true);
   if (f == nullptr) return kBadHandle;
   const bool committed = Commit(*f);
   Vacate(*f);
   return committed ? 0 : kWriteFailed;
+}
+
+void KeepFailedFile() {
+  Machine& m = State();
+  const std::string& path = m.lastFileSlot < 0 ? m.openFailed : m.openFiles[m.lastFileSlot].path;
+  if (path.empty()) return;
+  const char* doing = m.lastFileSlot < 0 ? (m.lastFileWrote ? "opening to write " : "opening ")
+                      : m.lastFileWrote  ? "writing "
+                                         : "reading ";
+  m.failedFile = doing + path;
+}
+
+const std::string& FailedFile() {
+  return State().failedFile;
 }
 
 }  // namespace pc

@@ -54,6 +54,9 @@ void WatchOpens(OpenWatch watch);
 // Called by Terminate and by a host that stops the program at an idle point without it: every
 // file is closed, each with all that was written to it put in its place.
 void CloseAllFiles();
+// After a run-time error of a file service: what the failing operation was doing with which
+// file ("reading /data/fondo.dib"); empty after any other end.
+const std::string& FailedFile();
 void AdvanceClock(uint64_t t);
 
 // Input, pushed by the host at an idle point.

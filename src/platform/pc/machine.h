@@ -113,6 +113,12 @@ struct Machine {
   // Held while a handle open for writing is: the read, the change and the commit of a file are
   // one step for any other program on the folder written.
   FolderLock writeLock;
+  // The last file service: its handle's slot (-1: an open that failed, of openFailed), whether
+  // it wrote; and, once a run-time error ended the program, what it was doing with which file.
+  int lastFileSlot = -1;
+  bool lastFileWrote = false;
+  std::string openFailed;
+  std::string failedFile;
 
   // Heap
   uint32_t heapLimit = kDefaultHeapLimit;

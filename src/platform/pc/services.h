@@ -107,6 +107,9 @@ uint16_t FileSeek(int handle, uint32_t position);
 uint16_t FilePosition(int handle, uint32_t& position);
 uint16_t FileSize(int handle, uint32_t& size);
 uint16_t FileClose(int handle);
+// Called by the run time's error report before the program ends: what the last file service
+// did with which file is kept for the host to say ("reading PATH", "opening NAME").
+void KeepFailedFile();
 
 // The heap: a block of size bytes or nullptr when the limit would be passed. Release with
 // another size than the block's is a Fault.
