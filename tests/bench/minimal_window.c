@@ -1,8 +1,9 @@
 /* The least an SDL2 program does to show what the game shows, the reference of the window
  * benchmark. `minimal-window still`: a 960 x 720 window with one filled surface, then it waits
  * for events. `minimal-window play`: a 320 x 200 frame of 256 colours with a ball moving over
- * it, scaled to the window and presented 70 times a second, as a game in play does.
- * Built by tools/bench. */
+ * it, converted through its palette to 32 bits (SDL blits no 8-bit frame to a window directly),
+ * scaled to the window and presented 70 times a second, as a game in play does.
+ * Built by tools/bench, which checks each by a screenshot. */
 #include <SDL.h>
 #include <stdint.h>
 #include <string.h>
@@ -34,6 +35,8 @@ static void play(SDL_Window* window) {
     colours[i] = (SDL_Color){(Uint8)i, (Uint8)(255 - i), (Uint8)(i * 7), 255};
   }
   SDL_SetPaletteColors(frame->format->palette, colours, 0, 256);
+  SDL_Surface* colour = SDL_CreateRGBSurfaceWithFormat(
+      0, kFrameWidth, kFrameHeight, 32, SDL_GetWindowSurface(window)->format->format);
   const Uint64 ticks = SDL_GetPerformanceFrequency();
   const Uint64 start = SDL_GetPerformanceCounter();
   int x = 0, dx = 1;
@@ -44,12 +47,14 @@ static void play(SDL_Window* window) {
     SDL_FillRect(frame, &ball, 200);
     x += dx;
     if (x == 0 || x == kFrameWidth - 10) dx = -dx;
-    SDL_BlitScaled(frame, NULL, surface, NULL);
+    SDL_BlitSurface(frame, NULL, colour, NULL);
+    SDL_BlitScaled(colour, NULL, surface, NULL);
     SDL_UpdateWindowSurface(window);
     const Uint64 due = start + n * ticks / 70;
     const Uint64 now = SDL_GetPerformanceCounter();
     if (due > now) SDL_Delay((Uint32)((due - now) * 1000 / ticks));
   }
+  SDL_FreeSurface(colour);
   SDL_FreeSurface(frame);
 }
 

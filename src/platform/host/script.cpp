@@ -1,12 +1,15 @@
 #include "platform/host/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <limits>
 #include <system_error>
 
-#include "platform/host/bounded_file.h"
 #include "platform/host/cp437.h"
 #include "platform/host/scancodes.h"
 
@@ -307,63 +310,191 @@ std::filesystem::path Identity(const std::filesystem::path& path) {
   return failed ? path : identity;
 }
 
-// The script text read from script, named file in reports (empty: the script itself); open
-// holds the files being included, to find a loop.
-bool ParseFile(std::string_view text, const std::string& file, const std::filesystem::path& script,
-               std::vector<std::filesystem::path>& open, std::vector<Command>& commands,
-               ScriptError& error) {
+// The lines of a file, read a block at a time: memory for the longest line, never the file.
+class LineFile {
+ public:
+  // False, with problem, when path names no regular file that can be read.
+  bool Open(const std::string& path, std::string& problem) {
+    // O_NONBLOCK: opening a FIFO with no writer would wait for one.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) {
+      problem = "cannot read " + path;
+      return false;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      problem = path + " is not a regular file";
+      return false;
+    }
+    return true;
+  }
+  LineFile() = default;
+  LineFile(const LineFile&) = delete;
+  LineFile& operator=(const LineFile&) = delete;
+  ~LineFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // The next line, without its line feed; false at the end or, with problem, when it cannot be
+  // read or is longer than kLongestScriptLine.
+  bool Next(std::string& line, std::string& problem) {
+    line.clear();
+    while (true) {
+      const size_t feed = buffer_.find('\n', at_);
+      if (feed != std::string::npos || ended_) {
+        const size_t end = feed == std::string::npos ? buffer_.size() : feed;
+        if (end == at_ && feed == std::string::npos) return false;
+        line.assign(buffer_, at_, end - at_);
+        at_ = feed == std::string::npos ? buffer_.size() : feed + 1;
+        return true;
+      }
+      if (buffer_.size() - at_ > kLongestScriptLine) {
+        problem = "a line longer than " + std::to_string(kLongestScriptLine) + " bytes";
+        return false;
+      }
+      buffer_.erase(0, at_);
+      at_ = 0;
+      char block[1 << 16];
+      const ssize_t got = ::read(fd_, block, sizeof block);
+      if (got < 0) {
+        problem = "cannot read the script";
+        return false;
+      }
+      if (got == 0) ended_ = true;
+      buffer_.append(block, static_cast<size_t>(got));
+    }
+  }
+
+ private:
+  int fd_ = -1;
+  std::string buffer_;
+  size_t at_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+struct ScriptReader::Source {
+  std::string file;  // in reports: empty for the script itself
+  std::filesystem::path path;
+  std::filesystem::path identity;
+  bool inMemory = false;
+  std::string_view text;  // the script held in memory, when it is
+  LineFile lines;         // else read from its file
   int number = 0;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    ++number;
+};
+
+ScriptReader::ScriptReader(std::string_view text, const std::filesystem::path& script) {
+  auto& top = sources_.emplace_back(std::make_unique<Source>());
+  top->path = script;
+  top->text = text;
+  top->inMemory = true;
+  if (!script.empty()) top->identity = Identity(script);
+}
+
+ScriptReader::ScriptReader(const std::filesystem::path& script) {
+  auto& top = sources_.emplace_back(std::make_unique<Source>());
+  top->path = script;
+  top->identity = Identity(script);
+  if (!top->lines.Open(script.string(), problem_)) sources_.clear();
+}
+
+ScriptReader::ScriptReader(std::vector<Command> commands) : given_(std::move(commands)) {}
+
+ScriptReader::~ScriptReader() = default;
+
+bool ScriptReader::Next(Command& command, ScriptError& error) {
+  error = {};
+  if (!problem_.empty()) {
+    error = {{}, 0, problem_};
+    problem_.clear();
+    failed_ = true;
+    return false;
+  }
+  if (failed_) return false;
+  if (sources_.empty()) {
+    if (nextGiven_ >= given_.size()) return false;
+    command = std::move(given_[nextGiven_++]);
+    return true;
+  }
+  std::string held, problem;
+  while (!sources_.empty()) {
+    Source& source = *sources_.back();
+    std::string_view line;
+    if (source.inMemory) {
+      if (source.text.empty()) {
+        sources_.pop_back();
+        continue;
+      }
+      const size_t end = source.text.find('\n');
+      line = source.text.substr(0, end);
+      source.text =
+          end == std::string_view::npos ? std::string_view{} : source.text.substr(end + 1);
+    } else if (source.lines.Next(held, problem)) {
+      line = held;
+    } else if (!problem.empty()) {
+      error = {source.file, source.number + 1, problem};
+      failed_ = true;
+      return false;
+    } else {
+      sources_.pop_back();
+      continue;
+    }
+    const int number = ++source.number;
     const std::string_view body = Trim(line);
     if (body.empty() || body.front() == '#') continue;
     if (const std::vector<std::string_view> words = Words(body); words.front() == "include") {
-      if (words.size() != 2) {
-        error = {file, number, "include needs one file"};
+      const auto bad = [&](std::string message) {
+        error = {source.file, number, std::move(message)};
+        failed_ = true;
         return false;
-      }
+      };
+      if (words.size() != 2) return bad("include needs one file");
       const std::filesystem::path path =
-          (script.parent_path() / std::string(words[1])).lexically_normal();
+          (source.path.parent_path() / std::string(words[1])).lexically_normal();
       const std::filesystem::path identity = Identity(path);
-      if (std::find(open.begin(), open.end(), identity) != open.end()) {
-        error = {file, number, "include loop: " + path.string() + " is already being included"};
-        return false;
+      for (const auto& open : sources_) {
+        if (!open->identity.empty() && open->identity == identity) {
+          return bad("include loop: " + path.string() + " is already being included");
+        }
       }
-      std::string included, problem;
-      if (ReadBoundedFile(path.string(), kLargestScript, included, problem) != FileRead::Done) {
-        error = {file, number, "include: " + problem};
-        return false;
-      }
-      open.push_back(identity);
-      if (!ParseFile(included, path.string(), path, open, commands, error)) return false;
-      open.pop_back();
+      auto included = std::make_unique<Source>();
+      included->file = path.string();
+      included->path = path;
+      included->identity = identity;
+      if (!included->lines.Open(path.string(), problem)) return bad("include: " + problem);
+      sources_.push_back(std::move(included));
       continue;
     }
-    Command command;
-    command.file = file;
+    command = Command{};
+    command.file = source.file;
     command.line = number;
     command.source = body;
     std::string message;
     if (!LineParser(line, command).Parse(message)) {
-      error = {file, number, message};
+      error = {source.file, number, message};
+      failed_ = true;
       return false;
     }
-    commands.push_back(std::move(command));
+    return true;
   }
-  return true;
+  return false;
 }
-
-}  // namespace
 
 bool ParseScript(std::string_view text, std::vector<Command>& commands, ScriptError& error,
                  const std::filesystem::path& script) {
   commands.clear();
-  std::vector<std::filesystem::path> open;
-  if (!script.empty()) open.push_back(Identity(script));
-  return ParseFile(text, {}, script, open, commands, error);
+  ScriptReader reader(text, script);
+  Command command;
+  while (reader.Next(command, error)) commands.push_back(std::move(command));
+  return error.message.empty();
+}
+
+bool CheckScript(const std::filesystem::path& script, ScriptError& error) {
+  ScriptReader reader(script);
+  Command command;
+  while (reader.Next(command, error)) {
+  }
+  return error.message.empty();
 }
 
 }  // namespace host

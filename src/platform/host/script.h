@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,17 +80,46 @@ struct ScriptError {
   std::string message;
 };
 
-// Far beyond any script written or generated for the game, and small enough to hold: the
-// largest script or included file read.
-constexpr size_t kLargestScript = 16 << 20;
+// Far beyond any line written or generated for the game: the longest line of a script read.
+constexpr size_t kLongestScriptLine = 1 << 20;
 
-// Called by the runner before it starts the program: the whole script, so that a bad line stops
-// the run before anything happens. An included file is found relative to the folder of script,
-// the file text was read from (the current folder when empty), and read whole; one that cannot
-// be read, or that is already being included (a loop), is a bad line. False with the first bad
-// line in error.
+// A script's commands one at a time, as a run goes: a file is read a block at a time and an
+// included one when its `include` comes, so that a script of any length costs the memory of its
+// longest line and of the includes open. An included file is found relative to the folder of the
+// file that includes it; one that cannot be read, or that is already being included (a loop), is
+// a bad line.
+class ScriptReader {
+ public:
+  // The script held in text (read from script, the current folder when empty, for includes).
+  ScriptReader(std::string_view text, const std::filesystem::path& script);
+  // The script file at script.
+  explicit ScriptReader(const std::filesystem::path& script);
+  // Commands parsed already.
+  explicit ScriptReader(std::vector<Command> commands);
+  ~ScriptReader();
+  ScriptReader(const ScriptReader&) = delete;
+  ScriptReader& operator=(const ScriptReader&) = delete;
+  // The next command. False at the end, and for a bad line or a file that cannot be read, with
+  // the line (0: the script itself) and why in error; nothing comes after that.
+  bool Next(Command& command, ScriptError& error);
+
+ private:
+  struct Source;
+  std::vector<std::unique_ptr<Source>> sources_;  // the script, then the files it includes
+  std::vector<Command> given_;
+  size_t nextGiven_ = 0;
+  std::string problem_;  // the script itself cannot be read
+  bool failed_ = false;
+};
+
+// The whole script held in text, parsed at once (tests and tools). False with the first bad line.
 bool ParseScript(std::string_view text, std::vector<Command>& commands, ScriptError& error,
                  const std::filesystem::path& script = {});
+
+// Called by the runner before it starts the program: every line of the script file, includes
+// too, read and checked and none kept, so that a bad line stops the run before anything
+// happens. False with the first bad line in error.
+bool CheckScript(const std::filesystem::path& script, ScriptError& error);
 
 // The keystroke of a `key` word: a printable character, a named key, alt+LETTER or code:C:S.
 // False for anything else. Called by ParseScript.

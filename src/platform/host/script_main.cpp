@@ -245,21 +245,18 @@ int Run(int argc, char** argv, ReplayOptions& replay, host::RunOptions& options)
         line, "--submit sends the session of --record, --replay or --verify", std::cerr);
   }
 
-  std::string text, problem;
-  if (host::ReadBoundedFile(scriptPath, host::kLargestScript, text, problem) !=
-      host::FileRead::Done) {
-    return host::RefuseCommandLine(line, problem, std::cerr);
-  }
-  std::vector<host::Command> commands;
+  // Every line checked before the program starts, then read again as the run goes: a script
+  // of any length runs in the memory of its longest line.
   host::ScriptError error;
-  if (!host::ParseScript(text, commands, error, scriptPath)) {
+  if (!host::CheckScript(scriptPath, error)) {
+    if (error.line == 0) return host::RefuseCommandLine(line, error.message, std::cerr);
     std::cerr << (error.file.empty() ? scriptPath : error.file) << ':' << error.line << ": "
               << error.message << '\n';
     return host::kScriptBad;
   }
   replay.ran = true;
-  return host::RunScript(std::move(commands), scriptPath, options, RunProgram, std::cout,
-                         std::cerr);
+  host::ScriptReader commands{std::filesystem::path(scriptPath)};
+  return host::RunScript(commands, scriptPath, options, RunProgram, std::cout, std::cerr);
 }
 
 // The run, then its session sent to the score server when asked: a session the server did not

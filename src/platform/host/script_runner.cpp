@@ -37,9 +37,9 @@ bool WriteFile(const std::string& path, const void* bytes, size_t n) {
 
 class ScriptHost final : public pc::Host {
  public:
-  ScriptHost(std::vector<Command> commands, const std::string& name, const RunOptions& options,
+  ScriptHost(ScriptReader& commands, const std::string& name, const RunOptions& options,
              std::ostream& out, std::ostream& err, std::ofstream& console, std::ofstream& trace)
-      : commands_(std::move(commands)),
+      : commands_(commands),
         name_(name),
         options_(options),
         limitUs_(options.timeLimitMs * 1000),
@@ -81,8 +81,8 @@ class ScriptHost final : public pc::Host {
     if (now >= limitUs_) {
       out_ << "time limit " << now / 1000 << '\n';
       err_ << name_ << ": the time limit of " << limitUs_ / 1000 << " ms was reached";
-      if (next_ < commands_.size()) {
-        const Command& c = commands_[next_];
+      if (current_) {
+        const Command& c = *current_;
         err_ << " at line " << c.line;
         if (!c.file.empty()) err_ << " of " << c.file;
       }
@@ -120,8 +120,8 @@ class ScriptHost final : public pc::Host {
         return;
       }
     }
-    for (; next_ < commands_.size(); ++next_) {
-      Command& c = commands_[next_];
+    for (Command* at = nullptr; (at = Current()) != nullptr; current_.reset()) {
+      Command& c = *at;
       if (c.kind == CommandKind::Until) {
         if (!Holds(c)) Fail(c, "does not hold and the program has ended");
       } else if (c.kind != CommandKind::Wait) {
@@ -132,6 +132,26 @@ class ScriptHost final : public pc::Host {
   }
 
  private:
+  // The command the script is at, read when the one before is done; null at the script's end.
+  // A bad line read this late (the file changed since it was checked) stops the run there.
+  Command* Current() {
+    if (!current_ && !ended_) {
+      Command next;
+      ScriptError error;
+      if (commands_.Next(next, error)) {
+        current_ = std::move(next);
+      } else if (!error.message.empty()) {
+        err_ << (error.file.empty() ? name_ : error.file) << ':' << error.line << ": "
+             << error.message << '\n';
+        ended_ = true;
+        Stop(kScriptBad);
+      } else {
+        ended_ = true;
+      }
+    }
+    return current_ ? &*current_ : nullptr;
+  }
+
   [[noreturn]] void Stop(int status) {
     status_ = status;
     throw StopProgram{};
@@ -172,8 +192,8 @@ class ScriptHost final : public pc::Host {
 
   // Runs commands until one needs machine time; returns when the script next needs to look.
   uint64_t RunCommands(uint64_t now) {
-    for (; next_ < commands_.size(); ++next_) {
-      Command& c = commands_[next_];
+    for (Command* at = nullptr; (at = Current()) != nullptr; current_.reset()) {
+      Command& c = *at;
       if (c.kind == CommandKind::Wait || c.kind == CommandKind::Until) {
         if (!started_) {
           started_ = true;
@@ -260,7 +280,9 @@ class ScriptHost final : public pc::Host {
     MouseButtons(buttons_);
   }
 
-  std::vector<Command> commands_;
+  ScriptReader& commands_;
+  std::optional<Command> current_;
+  bool ended_ = false;  // the script has no more commands
   const std::string& name_;
   const RunOptions& options_;
   const uint64_t limitUs_;
@@ -268,7 +290,6 @@ class ScriptHost final : public pc::Host {
   std::ostream& err_;
   std::ofstream& console_;
   std::ofstream& trace_;
-  size_t next_ = 0;
   bool started_ = false;  // the current wait or until has begun
   uint64_t due_ = 0;      // its end, or its deadline
   uint16_t buttons_ = 0;
@@ -282,6 +303,12 @@ class ScriptHost final : public pc::Host {
 }  // namespace
 
 int RunScript(std::vector<Command> script, const std::string& scriptName, const RunOptions& options,
+              void (*program)(), std::ostream& out, std::ostream& err) {
+  ScriptReader commands(std::move(script));
+  return RunScript(commands, scriptName, options, program, out, err);
+}
+
+int RunScript(ScriptReader& script, const std::string& scriptName, const RunOptions& options,
               void (*program)(), std::ostream& out, std::ostream& err) {
   std::ofstream console, trace;
   if (!options.consoleFile.empty()) {
@@ -323,7 +350,7 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
   }
 
   StartMachine({options.heapLimit, !options.noMouse, options.folders});
-  ScriptHost host(std::move(script), scriptName, options, out, err, console, trace);
+  ScriptHost host(script, scriptName, options, out, err, console, trace);
   host.Replay(options.replay);
   host.Film(video.get());
   // A sink given instead of a trace file: RunOnHost takes it away again at the end.

@@ -47,5 +47,9 @@ constexpr int kScriptDone = 0, kScriptFailed = 1, kScriptBad = 2, kReplayDiffers
 // or came to another outcome.
 int RunScript(std::vector<Command> script, const std::string& scriptName, const RunOptions& options,
               void (*program)(), std::ostream& out, std::ostream& err);
+// The same, with the commands read as the run goes; a bad line read then (one that was not there
+// when the script was checked) stops the run with kScriptBad.
+int RunScript(ScriptReader& script, const std::string& scriptName, const RunOptions& options,
+              void (*program)(), std::ostream& out, std::ostream& err);
 
 }  // namespace host
