@@ -336,8 +336,12 @@ def sqlite(binary, data, sessions, work, runner):
                                "--submit", url], capture_output=True, text=True, timeout=WAIT)
         check(done.returncode == 0, "--verify --submit: %d %s" % (done.returncode, done.stderr))
         lines = done.stdout.splitlines()[1:]
-        check(lines[:2] == ["submitted to %s: session %d, sent before" % (url, ids["castle"]),
-                            "verified, 670 CASTIL"], "--submit printed %s" % lines)
+        # castle and castle-v2 are one game, counted for whichever was verified first.
+        check(lines[:1] == ["submitted to %s: session %d, sent before" % (url, ids["castle"])] and
+              len(lines) > 1 and (lines[1] == "verified, 670 CASTIL" or
+                                  lines[1].startswith("verified, no game on the board (the same "
+                                                      "game as session")),
+              "--submit printed %s" % lines)
         done = subprocess.run([runner, "--submit", url, os.devnull], capture_output=True,
                               text=True, timeout=WAIT)
         check(done.returncode == 2 and "--submit sends the session" in done.stderr,
