@@ -298,7 +298,7 @@ def sqlite(binary, data, sessions, work, runner):
         refused(edited(castle, last, last.replace(str(stamp), str(stamp + 5000000), 1)),
                 "not as when it was recorded", "an end moved")
         # Cut short: no end at all, or stopped halfway through the game.
-        refused(castle[:castle.rindex(b"\n", 0, len(castle) - 1) + 1], "damaged: ", "no end")
+        refused(castle[:castle.rindex(b"\n", 0, len(castle) - 1) + 1], "cut short", "no end")
         half = [l for l in castle.decode().splitlines()
                 if not l[:1].isdigit() or (int(l.split()[0]) < 60000000 and " end " not in l)]
         status, answer = server.submit(("\n".join(half) + "\n60000000 end closed\n").encode())
