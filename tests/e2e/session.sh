@@ -5,7 +5,8 @@
 # right button and the paddle moved with the mouse for some seconds, ESC, a name typed into the
 # high scores (all at 0, so any point is a record), a key, ESC out. The headless replay of the
 # file then gives the window's trace line for line and its records.dat byte for byte, and so
-# does a replay in the window at real speed, which the player's input does not reach.
+# does a replay in the window at real speed, which the player's input does not reach, and one
+# at 8x and then skipped to its end, the same game in a fraction of its time.
 # Usage: session.sh GAME RUNNER DATA-DIR
 set -euo pipefail
 
@@ -82,5 +83,20 @@ cmp -s "$work/window.trace" "$work/window-replay.trace" ||
 cmp -s "$work/source/records.dat" "$work/data/records.dat" ||
   fail "the replay in the window wrote the player's records.dat"
 cmp -s "$work/session.rec" "$work/kept.rec" || fail "the replay in the window recorded itself"
+
+# Faster, then to the end: the same game again, in far less than its own time. The session took
+# (for its last frame's machine time) T ms; at 8x and then the end it takes a fraction.
+length_ms=$(awk '$1 ~ /^[0-9]+$/ { t = $2 } END { print t }' "$work/window.trace")
+start_game "$game" "$work/source" --replay "$work/kept.rec" --trace "$work/fast.trace"
+started=$(now_us)
+press_key 8
+sleep 1
+press_key End
+game_end 60
+took_ms=$((($(now_us) - started) / 1000))
+[[ $code == 0 ]] || fail "the fast replay ended with exit code $code"
+cmp -s "$work/window.trace" "$work/fast.trace" ||
+  fail "the fast replay's trace differs: $(diff "$work/window.trace" "$work/fast.trace" | head -n 5)"
+((took_ms * 2 < length_ms)) || fail "8x and End took $took_ms ms of a $length_ms ms session"
 
 echo "session test: passed"

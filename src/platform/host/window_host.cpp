@@ -60,6 +60,8 @@ constexpr const char* kTitle = "Trompelino";
 
 // How much of the console's end is kept: more than a line of the text screen.
 constexpr size_t kConsoleTail = 160;
+// A replay skipping to its end: as fast as the machine goes, drawn now and then.
+constexpr uint64_t kSkipSpeed = 4096;
 // How long a message stays over the picture.
 constexpr auto kMessageTime = std::chrono::seconds(4);
 // While paused, a message's end is looked for this often.
@@ -86,7 +88,7 @@ std::vector<std::string> PauseLines(const WindowKeys& keys) {
           KeysSaid(keys[static_cast<size_t>(WindowAction::Help)]) + ": las teclas de la ventana"};
 }
 
-std::vector<std::string> HelpLines(const WindowKeys& keys) {
+std::vector<std::string> HelpLines(const WindowKeys& keys, bool replay) {
   constexpr const char* kWhat[kWindowActions] = {"pausa; otra vez, sigue",
                                                  "esta lista",
                                                  "pantalla completa",
@@ -98,6 +100,10 @@ std::vector<std::string> HelpLines(const WindowKeys& keys) {
     std::string line = KeysSaid(keys[a]);
     line.resize(std::max<size_t>(line.size() + 2, 17), ' ');
     lines.push_back(line + kWhat[a]);
+  }
+  if (replay) {
+    lines.push_back("1, 2, 4 u 8      velocidad de la repetici\u00f3n");
+    lines.push_back("Fin              saltar al final");
   }
   lines.push_back("");
   lines.push_back(KeysSaid(keys[static_cast<size_t>(WindowAction::Pause)]) + " o un clic: seguir");
@@ -202,12 +208,38 @@ struct WindowHost::Window {
   Steady::time_point placeUntil;
   // The settings file as last written (or read).
   WindowSettings written;
+  uint64_t speed = 1;
   std::string consoleTail;
 
+  // A replay runs speed times as fast as real time: real time here is the machine's pace.
   uint64_t RealUs() const {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::microseconds>(Steady::now() - base);
-    return baseUs + static_cast<uint64_t>(elapsed.count());
+    return baseUs + static_cast<uint64_t>(elapsed.count()) * speed;
+  }
+  // The real instant at which RealUs() reaches us.
+  Steady::time_point RealAt(uint64_t us) const {
+    return base + std::chrono::microseconds((us - baseUs) / speed);
+  }
+
+  // A replay's controls, its own keys since the player's reach nothing then: 1, 2, 4 and 8 the
+  // speed, End to the session's end as fast as it goes.
+  bool ReplayControl(const SDL_Event& event) {
+    if (!player || event.type != SDL_KEYDOWN || event.key.repeat != 0) return false;
+    const SDL_Keycode code = event.key.keysym.sym;
+    uint64_t chosen = 0;
+    if (code == SDLK_1 || code == SDLK_2 || code == SDLK_4 || code == SDLK_8) {
+      chosen = static_cast<uint64_t>(code - SDLK_0);
+    } else if (code == SDLK_END || code == SDLK_KP_1) {
+      chosen = kSkipSpeed;
+    } else {
+      return false;
+    }
+    Rebase(RealUs());
+    speed = chosen;
+    Say({chosen == kSkipSpeed ? std::string("Repetici\u00f3n: al final")
+                              : "Repetici\u00f3n: " + std::to_string(chosen) + "x"});
+    return true;
   }
 
   void Rebase(uint64_t machineUs) {
@@ -223,8 +255,9 @@ struct WindowHost::Window {
     overlays.clear();
     if (paused) {
       const WindowKeys& keys = options.saved.keys;
-      overlays.push_back(OverlayOf(helpShown ? HelpLines(keys) : PauseLines(keys),
-                                   helpShown ? OverlayPlace::Middle : OverlayPlace::Top));
+      overlays.push_back(
+          OverlayOf(helpShown ? HelpLines(keys, player.has_value()) : PauseLines(keys),
+                    helpShown ? OverlayPlace::Middle : OverlayPlace::Top));
     }
     if (message) overlays.push_back(*message);
     view->Update(pc::Display(), redrawDue, overlays);
@@ -464,7 +497,7 @@ struct WindowHost::Window {
     // One look at the X connection a wake: SDL_PollEvent would look again for every event taken
     // and once more to find there is none. SDL also turns a signal into its quit event when it
     // pumps, so it pumps now and then even when the connection is quiet.
-    if (WindowEventsWaiting() || realUs >= lastSdlPumpUs + kSdlPumpUs) {
+    if (WindowEventsWaiting() || realUs >= lastSdlPumpUs + kSdlPumpUs * speed) {
       lastSdlPumpUs = realUs;
       SDL_PumpEvents();
     }
@@ -475,7 +508,7 @@ struct WindowHost::Window {
         WhilePaused(event);
         continue;
       }
-      if (KeptRelease(event)) continue;
+      if (KeptRelease(event) || ReplayControl(event)) continue;
       Carry(input->Handle(event));
     }
     input->FollowDriver();
@@ -567,7 +600,7 @@ void WindowHost::Idle(uint64_t until) {
     w.Rebase(clock);
     real = clock;
   }
-  if (real >= w.lastPumpUs + kPumpUs) w.Pump(real);
+  if (real >= w.lastPumpUs + kPumpUs * w.speed) w.Pump(real);
   if (w.paused) {
     // Within this idle point, so that a pause adds none: a recorded session stays the same.
     w.StayPaused();
@@ -580,7 +613,7 @@ void WindowHost::Idle(uint64_t until) {
   // Ends as the program would end itself: what it wrote is kept whole.
   if (w.quit || WindowGone()) pc::Terminate(kExitClosed);
   if (step.sleepUs == 0) {
-    if (real >= w.lastLookUs + kLookUs) {
+    if (real >= w.lastLookUs + kLookUs * w.speed) {
       w.lastLookUs = real;
       w.RedrawIfChanged();
     }
@@ -592,8 +625,8 @@ void WindowHost::Idle(uint64_t until) {
   // To the microsecond: input that arrives meanwhile is taken once, at the next idle point. A
   // long wait (the intro's seconds) is slept in pieces, each ending at an idle point of its
   // own, so that the window's keys and closing are seen during it, as a replay sees its events.
-  const uint64_t sleep = std::min(step.sleepUs, kSdlPumpUs);
-  std::this_thread::sleep_until(w.base + std::chrono::microseconds(real + sleep - w.baseUs));
+  const uint64_t sleep = std::min(step.sleepUs, kSdlPumpUs * w.speed);
+  std::this_thread::sleep_until(w.RealAt(real + sleep));
   pc::AdvanceClock(std::min(step.advance, w.RealUs()));
 }
 
