@@ -42,6 +42,13 @@ appstreamcli validate --no-net "$usr/share/metainfo/$app.metainfo.xml" >"$work/a
 for page in man6/trompelino.6 man1/trompelino-script.1 man1/trompelino-tool.1; do
   warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$usr/share/man/$page" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "$page: $warnings"
+  # Every option the program's usage names has its entry in the page.
+  program=${page#*/}
+  program=${program%.*}
+  for option in $("$usr/bin/$program" --help | grep -oE '^  --[a-z-]+' | sort -u); do
+    grep -qE "^\.B[IR]? ${option//-/\\\\-}( |$)" "$usr/share/man/$page" ||
+      fail "$page has no entry for $option"
+  done
 done
 
 # As a player runs it: from elsewhere, a home of its own, nothing of the build's environment.
