@@ -190,6 +190,7 @@ void RunFrame(GameState& game) {
   if (game.debugOverlay) DrawBallCentre(game);
   PresentBuffer(game.backBuffer);
   if (TraceEnabled()) TraceFrame(game);
+  TallyFrame(game.frameNumber, game.score);
   if (game.fadeInPending) FadeIn(30);
   game.fadeInPending = false;
 }

@@ -4,21 +4,23 @@
 
 namespace {
 TraceSink sink = nullptr;
-TraceSink tally = nullptr;
+FrameTally tally = nullptr;
 }  // namespace
 
 void SetTraceSink(TraceSink s) {
   sink = s;
 }
-void SetTraceTally(TraceSink t) {
-  tally = t;
-}
 bool TraceEnabled() {
-  return sink != nullptr || tally != nullptr;
+  return sink != nullptr;
 }
 void TraceLine(std::string_view line) {
   if (sink != nullptr) sink(line);
-  if (tally != nullptr) tally(line);
+}
+void SetFrameTally(FrameTally t) {
+  tally = t;
+}
+void TallyFrame(uint32_t frame, int32_t score) {
+  if (tally != nullptr) tally(frame, score);
 }
 
 uint64_t TraceMilliseconds() {

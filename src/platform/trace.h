@@ -8,10 +8,14 @@
 using TraceSink = void (*)(std::string_view line);
 
 void SetTraceSink(TraceSink sink);
-// A second sink beside the first, each line going to both: the tally of a session's outcome.
-void SetTraceTally(TraceSink tally);
 bool TraceEnabled();
 // One line, without its line break.
 void TraceLine(std::string_view line);
 // The machine time a trace line gives, in whole milliseconds.
 uint64_t TraceMilliseconds();
+
+// The tally of a session's outcome: called by the game's frame loop once a frame, whether or not
+// a trace is written, with the frame number of the game (1 at its first) and its score.
+using FrameTally = void (*)(uint32_t frame, int32_t score);
+void SetFrameTally(FrameTally tally);
+void TallyFrame(uint32_t frame, int32_t score);

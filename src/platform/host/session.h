@@ -75,7 +75,7 @@ struct RecordsStart {
 };
 
 // What the run came to: the game frames it ran, the final score of every game played, and a
-// SHA-256 of every frame's trace line and of the final state (the display and records.dat).
+// SHA-256 of the final state (the display, and records.dat when the run opened it).
 struct SessionOutcome {
   uint64_t frames = 0;
   std::vector<int32_t> scores;

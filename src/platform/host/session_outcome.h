@@ -1,5 +1,5 @@
 // What a run came to, as its session keeps it and a replay compares: the game's frames, the
-// final score of every game, and a digest of every frame's trace line and of the final state.
+// final score of every game, and a digest of the final state.
 #pragma once
 
 #include "platform/host/digest.h"
@@ -9,8 +9,8 @@ namespace host {
 
 class OutcomeTally {
  public:
-  // Called by a host before the run starts: from now on the game's trace lines are tallied (and
-  // still written to the trace file, if there is one). One tally at a time.
+  // Called by a host before the run starts: from now on the game's frames are tallied. One tally
+  // at a time.
   OutcomeTally();
   // Stops tallying.
   ~OutcomeTally();
@@ -23,8 +23,7 @@ class OutcomeTally {
   SessionOutcome Outcome(bool recordsOpened);
 
  private:
-  static void Line(std::string_view line);
-  Sha256 digest_;
+  static void Frame(uint32_t frame, int32_t score);
   SessionOutcome outcome_;
   bool done_ = false;
 };
