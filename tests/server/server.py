@@ -231,9 +231,21 @@ def hostile(server, known_id, levelset):
 def sqlite(binary, data, sessions, work, runner):
     recorded = sorted(sessions.glob("*.rec"))
     castle = (sessions / "castle.rec").read_bytes()
+    # A mod: the game's data with another copy of the one font no screen shows. The same game
+    # recorded on it is a session of another level set, and goes on a board of its own.
+    mod = work / "fonts-mod"
+    shutil.copytree(data, mod)
+    for f in list(mod.glob("*.rec")) + list(mod.glob("*.png")):
+        f.unlink()
+    with open(mod / "fuenteg.fnt", "ab") as font:
+        font.write(b"\0")
+    modded = work / "modded.rec"
+    subprocess.run([runner, "--data", str(mod), "--record", str(modded),
+                    str(sessions / "castle.script")], check=True, stdout=subprocess.DEVNULL,
+                   timeout=WAIT, cwd=mod)
     db = work / "scores.db"
     server = Server(binary, work, "sqlite",
-                    ["--db", str(db), "--data", str(data), "--no-installed",
+                    ["--db", str(db), "--data", str(data), "--data", str(mod), "--no-installed",
                      "--max-session", "200000", "--submissions", "1000", "--requests", "100000"])
     try:
         ids = {}
@@ -269,6 +281,14 @@ def sqlite(binary, data, sessions, work, runner):
         check([e["score"] for e in board] == want, "the board is %s, not %s" % (board, want))
         check([e["rank"] for e in board] == list(range(1, len(want) + 1)), "ranks %s" % board)
         check(any(e["name"] == "CASTIL" and e["score"] == 670 for e in board), "no CASTIL 670")
+
+        status, answer = server.submit(modded.read_bytes())
+        v = server.verdict(answer["id"])
+        check(v["state"] == "verified" and v["levelset"] != levelset and v["label"] == "fonts-mod",
+              "the mod's session: %s" % v)
+        check([(e["name"], e["score"]) for e in the_board(server, v["levelset"])] == [("CASTIL", 670)],
+              "the mod's board: %s" % the_board(server, v["levelset"]))
+        check([e["score"] for e in the_board(server, levelset)] == want, "the mod's game is on the game's board")
 
         # The same session again counts once, whatever the client claims alongside it.
         status, again = server.submit(castle, "?score=32000&name=HACKER")
