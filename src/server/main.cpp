@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -219,8 +220,20 @@ int Run(int argc, char** argv) {
   config.machineMs = o.machineMs;
   for (const server::DataSet& set : config.sets) server::Log("level set \"" + set.label + "\"");
 
-  const std::unique_ptr<server::Database> db = server::OpenDatabase(
-      o.db, o.verifiers + static_cast<int>(std::thread::hardware_concurrency()) + 8);
+  // A database server started with this one may take a moment to take connections.
+  std::unique_ptr<server::Database> db;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      db = server::OpenDatabase(
+          o.db, o.verifiers + static_cast<int>(std::thread::hardware_concurrency()) + 8);
+      break;
+    } catch (const server::DatabaseError& e) {
+      const bool remote = o.db.starts_with("postgres");
+      if (!remote || attempt == 30) throw;
+      if (attempt == 1) server::Log(std::string(e.what()) + "; trying again for 30 s");
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+  }
   server::Store store(*db);
   store.Migrate();
   server::Verifier verifier(config);
