@@ -27,11 +27,17 @@ contents=$(dpkg-deb --contents "$deb" | awk '{ print $6 }')
 for file in ./usr/bin/trompelino ./usr/bin/trompelino-script ./usr/share/trompelino/records.dat \
   ./usr/share/applications/org.trompelino.Trompelino.desktop \
   ./usr/share/metainfo/org.trompelino.Trompelino.metainfo.xml \
-  ./usr/share/icons/hicolor/48x48/apps/trompelino.png ./usr/share/man/man6/trompelino.6 \
+  ./usr/share/icons/hicolor/48x48/apps/trompelino.png ./usr/share/man/man6/trompelino.6.gz \
   "./usr/lib/$(gcc -print-multiarch)/libretro/trompelino_libretro.so" \
   ./usr/share/libretro/info/trompelino_libretro.info; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
+
+# Debian's own checks. Two are still open: the package has no copyright file (the project
+# names no licence yet), and its programs are in /usr/bin, not /usr/games.
+lintian --suppress-tags no-copyright-file,package-section-games-but-contains-no-game \
+  --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  fail "lintian: $(grep -v 'root privileges' "$work/lintian.log")"
 
 dpkg-deb -x "$deb" "$work/root"
 mkdir "$work/home" "$work/elsewhere"

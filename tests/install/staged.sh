@@ -27,8 +27,9 @@ app=org.trompelino.Trompelino
 
 for file in bin/trompelino bin/trompelino-script bin/trompelino-tool share/trompelino/records.dat \
   share/trompelino/fases.txt share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
-  share/man/man6/trompelino.6 share/man/man1/trompelino-script.1 \
-  share/man/man1/trompelino-tool.1 share/doc/trompelino/modding.md; do
+  share/man/man6/trompelino.6.gz share/man/man1/trompelino-script.1.gz \
+  share/man/man1/trompelino-tool.1.gz share/doc/trompelino/modding.md \
+  share/doc/trompelino/changelog.gz; do
   [[ -f $usr/$file ]] || fail "the install lacks $file"
 done
 for size in 16 32 48 64 128 256; do
@@ -39,14 +40,14 @@ done
 desktop-file-validate "$usr/share/applications/$app.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$usr/share/metainfo/$app.metainfo.xml" >"$work/as.log" 2>&1 ||
   fail "appstreamcli validate: $(cat "$work/as.log")"
-for page in man6/trompelino.6 man1/trompelino-script.1 man1/trompelino-tool.1; do
+for page in man6/trompelino.6.gz man1/trompelino-script.1.gz man1/trompelino-tool.1.gz; do
   warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$usr/share/man/$page" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "$page: $warnings"
   # Every option the program's usage names has its entry in the page.
   program=${page#*/}
-  program=${program%.*}
+  program=${program%.*.gz}
   for option in $("$usr/bin/$program" --help | grep -oE '^  --[a-z-]+' | sort -u); do
-    grep -qE "^\.B[IR]? ${option//-/\\\\-}( |$)" "$usr/share/man/$page" ||
+    zcat "$usr/share/man/$page" | grep -qE "^\.B[IR]? ${option//-/\\\\-}( |$)" ||
       fail "$page has no entry for $option"
   done
 done
