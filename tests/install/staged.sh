@@ -40,7 +40,8 @@ done
 desktop-file-validate "$usr/share/applications/$app.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$usr/share/metainfo/$app.metainfo.xml" >"$work/as.log" 2>&1 ||
   fail "appstreamcli validate: $(cat "$work/as.log")"
-for page in man6/trompelino.6.gz man1/trompelino-script.1.gz man1/trompelino-tool.1.gz; do
+for page in man6/trompelino.6.gz man1/trompelino-script.1.gz man1/trompelino-tool.1.gz \
+  man1/trompelino-scores.1.gz; do
   warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$usr/share/man/$page" 2>&1 >/dev/null)
   [[ -z $warnings ]] || fail "$page: $warnings"
   # Every option the program's usage names has its entry in the page.
