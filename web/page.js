@@ -15,6 +15,11 @@ var Module = (() => {
   const pauseButton = document.getElementById('pause');
   const againButton = document.getElementById('again');
   const notice = document.getElementById('notice');
+  const damagedPanel = document.getElementById('damaged');
+  const resetButton = document.getElementById('reset');
+  const exportButton = document.getElementById('export');
+  const importButton = document.getElementById('import');
+  const importInput = document.getElementById('import-file');
   const encoder = new TextEncoder();
 
   // What the page shows of the run, for the tests and the benchmark.
@@ -25,6 +30,7 @@ var Module = (() => {
     delivered: [],       // [kind (0 key, 1 move, 2 buttons), a, b, machine time in us]
     exitCode: null,
     stored: 0,           // times the player's folder was stored
+    damaged: null,       // what is wrong with the stored folder, while the page says so
   };
   window.trompelino = run;
 
@@ -278,7 +284,7 @@ var Module = (() => {
   for (const [button, action] of [[fullScreenButton, toggleFullScreen], [pauseButton, () => {
     if (isPaused()) resume();
     else pause();
-  }]]) {
+  }], [exportButton, () => exportFolder()], [importButton, () => importInput.click()]]) {
     button.addEventListener('pointerdown', (event) => event.preventDefault());
     button.addEventListener('click', () => {
       action();
@@ -336,6 +342,162 @@ var Module = (() => {
     });
   }
 
+  // The stored folder is looked at, entry by entry, before the file system loads it: one the
+  // game cannot use (a damaged or foreign entry, a table of the wrong size, a folder in its place)
+  // is said on the page, and the player can start afresh with a copy of it downloaded.
+  function openStore() {
+    const idbfs = Module.FS.filesystems.IDBFS;
+    return new Promise((resolve, reject) => {
+      const request = indexedDB.open(folderName, idbfs.DB_VERSION);
+      request.onupgradeneeded = () => {
+        const db = request.result;
+        const store = db.objectStoreNames.contains(idbfs.DB_STORE_NAME)
+          ? request.transaction.objectStore(idbfs.DB_STORE_NAME) : db.createObjectStore(idbfs.DB_STORE_NAME);
+        if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', { unique: false });
+      };
+      request.onerror = () => reject(request.error);
+      request.onsuccess = () => {
+        const db = request.result;
+        const transaction = db.transaction([idbfs.DB_STORE_NAME], 'readonly');
+        const entries = [];
+        const cursor = transaction.objectStore(idbfs.DB_STORE_NAME).openCursor();
+        cursor.onsuccess = () => {
+          if (cursor.result) {
+            entries.push([cursor.result.primaryKey, cursor.result.value]);
+            cursor.result.continue();
+          }
+        };
+        transaction.oncomplete = () => {
+          db.close();
+          resolve(entries);
+        };
+        transaction.onerror = () => {
+          db.close();
+          reject(transaction.error);
+        };
+      };
+    });
+  }
+
+  let damagedFiles = null;
+  async function checkStoredFolder() {
+    let entries;
+    try {
+      entries = await openStore();
+    } catch (error) {
+      // No storage (a private window, ...): the file system says so when it loads.
+      return;
+    }
+    const { problems, files } = window.trompelinoFolder.checkStored(entries, '/player');
+    if (problems.length) {
+      damagedFiles = files;
+      throw problems;
+    }
+  }
+
+  function mountPlayerFolder() {
+    const FS = Module.FS;
+    const idbfs = FS.filesystems.IDBFS;
+    const getDB = idbfs.getDB;
+    idbfs.getDB = (name, callback) => getDB.call(idbfs, name === '/player' ? folderName : name, callback);
+    FS.mkdir('/player');
+    FS.mount(idbfs, {}, '/player');
+    FS.syncfs(true, (error) => {
+      if (error) console.warn('Trompelino: no se pudieron leer los récords guardados', error);
+      Module.removeRunDependency('player folder');
+    });
+  }
+
+  function showDamaged(problems) {
+    if (!Array.isArray(problems)) throw problems;
+    run.damaged = problems;
+    damagedPanel.querySelector('.why').textContent = `${problems.join('; ')}.`;
+    damagedPanel.hidden = false;
+    status.hidden = true;
+    resetButton.focus();
+  }
+
+  resetButton.addEventListener('click', () => {
+    resetButton.disabled = true;
+    download(window.trompelinoFolder.tar(damagedFiles), 'trompelino-jugador-antes.tar');
+    const request = indexedDB.deleteDatabase(folderName);
+    request.onsuccess = request.onerror = request.onblocked = () => {
+      damagedPanel.hidden = true;
+      run.damaged = null;
+      mountPlayerFolder();
+    };
+  });
+
+  // The whole player's folder as one file, and back.
+  function folderFiles() {
+    const FS = Module.FS;
+    const files = {};
+    const walk = (dir, prefix) => {
+      for (const name of FS.readdir(dir)) {
+        if (name === '.' || name === '..') continue;
+        const path = `${dir}/${name}`;
+        const mode = FS.stat(path).mode;
+        if (FS.isDir(mode)) walk(path, `${prefix}${name}/`);
+        else if (FS.isFile(mode)) files[prefix + name] = FS.readFile(path);
+      }
+    };
+    walk('/player', '');
+    return files;
+  }
+
+  function exportFolder() {
+    if (!ready) return;
+    download(window.trompelinoFolder.tar(folderFiles()), 'trompelino-jugador.tar');
+  }
+
+  // The imported folder takes the place of the page's; the page starts again on it.
+  async function importFolder(file) {
+    if (!ready) return;
+    let files;
+    try {
+      files = window.trompelinoFolder.untar(await file.arrayBuffer());
+    } catch (error) {
+      say(`No se puede importar ${file.name}: ${error.message}.`, 8000);
+      return;
+    }
+    const FS = Module.FS;
+    const clear = (dir) => {
+      for (const name of FS.readdir(dir)) {
+        if (name === '.' || name === '..') continue;
+        const path = `${dir}/${name}`;
+        if (FS.isDir(FS.stat(path).mode)) {
+          clear(path);
+          FS.rmdir(path);
+        } else {
+          FS.unlink(path);
+        }
+      }
+    };
+    clear('/player');
+    for (const [name, bytes] of Object.entries(files)) {
+      const parts = name.split('/');
+      for (let i = 1; i < parts.length; i++) {
+        const dir = `/player/${parts.slice(0, i).join('/')}`;
+        if (!FS.analyzePath(dir).exists) FS.mkdir(dir);
+      }
+      FS.writeFile(`/player/${name}`, bytes);
+    }
+    pause();
+    listeners.stored.push(() => location.reload());
+    storePlayerFolder();
+  }
+
+  importInput.addEventListener('change', () => {
+    if (importInput.files.length) importFolder(importInput.files[0]);
+    importInput.value = '';
+  });
+  window.addEventListener('dragover', (event) => event.preventDefault());
+  window.addEventListener('drop', (event) => {
+    event.preventDefault();
+    const file = event.dataTransfer && event.dataTransfer.files[0];
+    if (file && /\.tar$/i.test(file.name)) importFolder(file);
+  });
+
   // What the other scripts of the page use.
   window.trompelinoPage = {
     canvas,
@@ -355,6 +517,9 @@ var Module = (() => {
     on(name, listener) {
       listeners[name].push(listener);
     },
+    // The player's folder as one file (downloaded), and a file of it taking the folder's place.
+    exportFolder,
+    importFolder,
     // The bytes of a file of the player's folder (records.dat, ...), or null.
     playerFile(name) {
       try {
@@ -382,20 +547,11 @@ var Module = (() => {
       againButton.focus();
       emit('ended', code);
     },
-    // The player's folder lives in IndexedDB; it is read before the game starts.
+    // The player's folder lives in IndexedDB; it is checked and read before the game starts.
     preRun: [
       () => {
-        const FS = Module.FS;
-        const idbfs = FS.filesystems.IDBFS;
-        const getDB = idbfs.getDB;
-        idbfs.getDB = (name, callback) => getDB.call(idbfs, name === '/player' ? folderName : name, callback);
-        FS.mkdir('/player');
-        FS.mount(idbfs, {}, '/player');
         Module.addRunDependency('player folder');
-        FS.syncfs(true, (error) => {
-          if (error) console.warn('Trompelino: no se pudieron leer los récords guardados', error);
-          Module.removeRunDependency('player folder');
-        });
+        checkStoredFolder().then(mountPlayerFolder, showDamaged);
         // The browser may otherwise clear a site's storage when it runs short of space.
         if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
       },
