@@ -1,6 +1,7 @@
 // The player's folder as the page keeps it in the browser, and as one file that moves between
-// browsers and the installed game: a plain POSIX tar (ustar) of the folder's regular files, by
-// their paths inside it (records.dat, screenshots, sessions). The page's script (page.js) uses
+// browsers and the installed game (trompelino --export and --import): a plain POSIX tar (ustar)
+// of the player's own files, by their paths inside the folder (records.dat, the mods' tables,
+// screenshots, sessions). The page's script (page.js) uses
 // window.trompelinoFolder before the game starts and when the player exports or imports.
 'use strict';
 
@@ -16,13 +17,27 @@ window.trompelinoFolder = (() => {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
-  // A path inside the folder: names of letters, digits, '.', '_' and '-', none of them '.' or
-  // '..', at most kMaxDepth deep.
+  // A path inside the folder: names of letters, digits, '.', '_' and '-', none starting with '.',
+  // at most kMaxDepth deep.
   function plainPath(name) {
     if (typeof name !== 'string' || name.length === 0 || name.length > 100) return false;
     const parts = name.split('/');
-    return parts.length <= kMaxDepth &&
-      parts.every((part) => /^[A-Za-z0-9._-]+$/.test(part) && part !== '.' && part !== '..');
+    return parts.length <= kMaxDepth && parts.every((part) => /^[A-Za-z0-9_-][A-Za-z0-9._-]*$/.test(part));
+  }
+
+  // The player's own files, the only ones a folder file carries (the installed game keeps the
+  // same rule): records.dat, the mods' tables, screenshots and sessions (those two also one
+  // folder down).
+  const kPlayerFile = new RegExp('^(records\\.dat|mods/[A-Za-z0-9_-][A-Za-z0-9._-]*/records\\.dat|' +
+    '([A-Za-z0-9_-][A-Za-z0-9._-]*/)?[A-Za-z0-9_-][A-Za-z0-9._-]*\\.(rec|png))$');
+  function playerFile(name) {
+    return typeof name === 'string' && name.length <= 100 && kPlayerFile.test(name);
+  }
+
+  // The hidden new version of a file (".records.dat.XXXXXX") that the game was writing when the
+  // folder was stored: left over, and removed when the folder is loaded.
+  function leftover(name) {
+    return typeof name === 'string' && /(^|\/)\.[A-Za-z0-9_-][A-Za-z0-9._-]*\.[A-Za-z0-9]{6}$/.test(name);
   }
 
   const kb = (bytes) => (bytes >= 1024 * 1024 ? `${(bytes / 1024 / 1024).toFixed(1)} MB`
@@ -32,13 +47,14 @@ window.trompelinoFolder = (() => {
   // player; records.dat must be there.
   function problemsOfFiles(files) {
     const problems = [];
-    const records = files['records.dat'];
-    if (records === undefined) {
-      problems.push('no hay records.dat');
-    } else if (records.length < kRecordsSize) {
-      problems.push(`records.dat tiene ${kb(records.length)}, y la tabla ocupa ${kRecordsSize}`);
-    } else if (records.length > kMaxRecordsBytes) {
-      problems.push(`records.dat ocupa ${kb(records.length)}: no es una tabla de récords`);
+    if (files['records.dat'] === undefined) problems.push('no hay records.dat');
+    for (const [name, bytes] of Object.entries(files)) {
+      if (name !== 'records.dat' && !name.endsWith('/records.dat')) continue;
+      if (bytes.length < kRecordsSize) {
+        problems.push(`${name} tiene ${kb(bytes.length)}, y la tabla ocupa ${kRecordsSize}`);
+      } else if (bytes.length > kMaxRecordsBytes) {
+        problems.push(`${name} ocupa ${kb(bytes.length)}: no es una tabla de récords`);
+      }
     }
     return problems;
   }
@@ -54,9 +70,15 @@ window.trompelinoFolder = (() => {
     if (entries.length > kMaxFiles) problems.push(`${entries.length} entradas`);
     for (const [key, value] of entries.slice(0, kMaxFiles)) {
       const name = typeof key === 'string' && key.startsWith(`${root}/`) ? key.slice(root.length + 1) : null;
-      const plain = name !== null && plainPath(name);
-      const what = plain ? name : 'una entrada';
+      if (name !== null && leftover(name)) continue;
       const object = value !== null && typeof value === 'object';
+      // Folders on the way to the player's files, and the player's files.
+      const folder = object && typeof value.mode === 'number' && isDir(value.mode);
+      const plain = name !== null && (folder ? plainPath(name) : playerFile(name));
+      const what = plain ? name : 'una entrada';
+      // The file system stores a file's bytes as whatever typed array held them.
+      const contents = object && ArrayBuffer.isView(value.contents) && !(value.contents instanceof DataView)
+        ? new Uint8Array(value.contents.buffer, value.contents.byteOffset, value.contents.byteLength) : null;
       if (!plain) {
         problems.push('una entrada con un nombre que no es de un fichero');
       } else if (!object || typeof value.mode !== 'number') {
@@ -67,16 +89,13 @@ window.trompelinoFolder = (() => {
         if (name === 'records.dat') problems.push('records.dat es una carpeta');
       } else if (!isFile(value.mode)) {
         problems.push(`${what} no es un fichero`);
-      } else if (!(value.contents instanceof Uint8Array)) {
+      } else if (contents === null) {
         problems.push(`${what} no tiene contenido`);
-      } else if (value.contents.length > kMaxFileBytes) {
-        problems.push(`${what} ocupa ${kb(value.contents.length)}`);
+      } else if (contents.length > kMaxFileBytes) {
+        problems.push(`${what} ocupa ${kb(contents.length)}`);
       }
       // Whatever can be read is kept, for the copy the player takes before starting afresh.
-      if (plain && object && value.contents instanceof Uint8Array && value.contents.length <= kMaxFileBytes &&
-          !isDir(value.mode)) {
-        files[name] = value.contents;
-      }
+      if (plain && contents !== null && contents.length <= kMaxFileBytes && !folder) files[name] = contents;
     }
     if (problems.length === 0) problems.push(...problemsOfFiles(files).filter((p) => p !== 'no hay records.dat'));
     return { problems, files };
@@ -140,8 +159,8 @@ window.trompelinoFolder = (() => {
         // A folder: its files come by their own paths.
       } else if (type !== '0') {
         throw new Error(`${plainPath(name) ? name : 'una entrada'} no es un fichero normal`);
-      } else if (!plainPath(name)) {
-        throw new Error('un nombre que no es de un fichero de la carpeta');
+      } else if (!playerFile(name)) {
+        throw new Error(`${plainPath(name) ? name : 'un nombre'} no es un fichero del jugador`);
       } else if (size > kMaxFileBytes || ++count > kMaxFiles) {
         throw new Error(`${name} ocupa ${kb(size)}`);
       } else {
@@ -155,5 +174,5 @@ window.trompelinoFolder = (() => {
     return files;
   }
 
-  return { checkStored, tar, untar, plainPath };
+  return { checkStored, tar, untar, playerFile, leftover };
 })();

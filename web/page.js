@@ -404,6 +404,9 @@ var Module = (() => {
     FS.mount(idbfs, {}, '/player');
     FS.syncfs(true, (error) => {
       if (error) console.warn('Trompelino: no se pudieron leer los récords guardados', error);
+      for (const name of FS.readdir('/player')) {
+        if (window.trompelinoFolder.leftover(name)) FS.unlink(`/player/${name}`);
+      }
       Module.removeRunDependency('player folder');
     });
   }

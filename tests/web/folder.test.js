@@ -11,6 +11,10 @@ const os = require('node:os');
 const path = require('node:path');
 const { webDir, dataDir, serve, launch, watchErrors, sleep } = require('./harness.js');
 
+// The window program of the native build the runner comes from.
+const windowProgram = path.join(path.dirname(process.env.TROMPELINO_RUNNER ||
+  path.resolve(__dirname, '../../build/dev/trompelino-script')), 'trompelino');
+
 async function startBrowser(t) {
   const { server, url } = await serve(webDir);
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-downloads-'));
@@ -125,9 +129,32 @@ test('the player\'s folder goes out as one tar file and comes back', async (t) =
   assert.deepEqual(execFileSync('tar', ['-tf', tar], { encoding: 'utf8' }), 'records.dat\n');
   assert.deepEqual(fromTar(tar, 'records.dat'), mine, 'GNU tar reads it');
 
-  // A folder from elsewhere, made by GNU tar, takes the place of the page's.
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-folder-'));
   t.after(() => fs.rmSync(work, { recursive: true, force: true }));
+
+  // Into the installed game's folder and back out of it: the same table, byte for byte.
+  const installed = path.join(work, 'installed');
+  fs.mkdirSync(installed);
+  execFileSync(windowProgram, ['--data', installed, '--import', tar]);
+  assert.deepEqual(fs.readFileSync(path.join(installed, 'records.dat')), mine, 'the window took it');
+  fs.rmSync(tar);
+  const back = path.join(work, 'back.tar');
+  execFileSync(windowProgram, ['--data', installed, '--export', back]);
+  fs.writeFileSync(path.join(installed, 'records.dat'), table);
+  await page.evaluate(() => new Promise((resolve) => {
+    Module.FS.writeFile('/player/records.dat', new Uint8Array(45));
+    window.trompelinoPage.on('stored', resolve);
+    Module.storePlayerFolder();
+  }));
+  const fromWindow = page.waitForFileChooser();
+  await page.click('#import');
+  await (await fromWindow).accept([back]);
+  await page.waitForNavigation({ timeout: 20000 });
+  await started(page);
+  assert.deepEqual(Buffer.from(await page.evaluate(() => [...window.trompelinoPage.playerFile('records.dat')])),
+    mine, 'and back in the page');
+
+  // A folder from elsewhere, made by GNU tar, takes the place of the page's.
   const other = Buffer.from(table);
   other.write('LUIS\0\0', 0, 'latin1');
   fs.mkdirSync(path.join(work, 'in/screenshots'), { recursive: true });
@@ -146,9 +173,12 @@ test('the player\'s folder goes out as one tar file and comes back', async (t) =
 
   // What the page refuses, and says: the folder stays as it was.
   fs.symlinkSync('/etc/passwd', path.join(work, 'in/link'));
+  fs.writeFileSync(path.join(work, 'in/fases.txt'), 'a level');
   for (const [what, make, said] of [
     ['a link', ['--format=ustar', '-cf', 'bad.tar', '-C', 'in', 'records.dat', 'link'], 'link no es un fichero normal'],
     ['a short table', null, 'records.dat tiene 9 bytes'],
+    ['a file that is not the player\'s', ['--format=ustar', '-cf', 'bad.tar', '-C', 'in', 'records.dat', 'fases.txt'],
+      'fases.txt no es un fichero del jugador'],
     ['not a tar', null, 'no es un fichero tar'],
   ]) {
     const bad = path.join(work, 'bad.tar');

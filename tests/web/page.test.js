@@ -194,7 +194,7 @@ test('two copies of the page on one host keep a player\'s folder each', async (t
   await page.goto(`${url}a/`);
   await started();
   await page.evaluate(() => new Promise((resolve) => {
-    Module.FS.writeFile('/player/records.dat', new Uint8Array([1, 2, 3]));
+    Module.FS.writeFile('/player/records.dat', new Uint8Array(45).fill(3));
     window.trompelinoPage.on('stored', resolve);
     Module.storePlayerFolder();
   }));
@@ -203,7 +203,7 @@ test('two copies of the page on one host keep a player\'s folder each', async (t
   assert.equal(await stored(), null, 'the second copy has a folder of its own');
   await page.goto(`${url}a/`);
   await started();
-  assert.deepEqual(await stored(), [1, 2, 3], 'the first copy kept its own');
+  assert.deepEqual(await stored(), new Array(45).fill(3), 'the first copy kept its own');
 });
 
 test('a page whose game cannot be loaded says so', async (t) => {

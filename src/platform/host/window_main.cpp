@@ -13,6 +13,7 @@
 #include "platform/host/command_line.h"
 #include "platform/host/data_folders.h"
 #include "platform/host/launch.h"
+#include "platform/host/player_archive.h"
 #include "platform/host/printable.h"
 #include "platform/host/session.h"
 #include "platform/host/session_data.h"
@@ -37,6 +38,8 @@ struct Settings {
   bool force = false;
   bool noRecord = false;
   std::string submit;  // the score server the session is sent to when the window closes
+  std::string exportTo;
+  std::string importFrom;
   host::WindowOptions window;
   // Given on the command line: for this run, over the settings file.
   bool scaleGiven = false;
@@ -85,6 +88,10 @@ host::CommandLine Options(Settings& settings) {
            host::Set(settings.force)},
           {"--submit", "URL", "send the session to the score server at URL when the window closes",
            host::Keep(settings.submit)},
+          {"--export", "FILE", "write the player's folder into FILE (a tar) and end",
+           host::Keep(settings.exportTo)},
+          {"--import", "FILE", "put the player's files in FILE (a tar) into the folder and end",
+           host::Keep(settings.importFrom)},
       }};
 }
 
@@ -106,6 +113,25 @@ host::WindowOptions WithSettingsFile(const Settings& settings) {
   if (!settings.scaleGiven) window.look.scaling = saved.look.scaling;
   if (!settings.aspectGiven) window.look.aspect = saved.look.aspect;
   return window;
+}
+
+// --export and --import: the player's folder (the one written) as one file, and back.
+int MoveFolder(const Settings& settings) {
+  host::DataFolders data;
+  std::string problem;
+  if (!host::ChosenFolders(settings.data, data, problem)) {
+    std::fprintf(stderr, "trompelino: %s\n", problem.c_str());
+    return host::kExitCannotStart;
+  }
+  const std::string& folder = data.folders.front();
+  bool damaged = false;
+  if (!settings.exportTo.empty()
+          ? host::ExportPlayerFolder(folder, settings.exportTo, problem)
+          : host::ImportPlayerFolder(settings.importFrom, folder, damaged, problem)) {
+    return 0;
+  }
+  std::fprintf(stderr, "trompelino: %s\n", problem.c_str());
+  return damaged ? 2 : host::kExitCannotStart;
 }
 
 int Play(const Settings& settings) {
@@ -239,6 +265,15 @@ int main(int argc, char** argv) {
     }
     if (settings.replay.empty() && settings.force) {
       return host::RefuseCommandLine(line, "--force goes with --replay", std::cerr);
+    }
+    if (!settings.exportTo.empty() || !settings.importFrom.empty()) {
+      if (!settings.exportTo.empty() && !settings.importFrom.empty()) {
+        return host::RefuseCommandLine(line, "--export and --import exclude each other", std::cerr);
+      }
+      if (!settings.mod.empty() || !settings.replay.empty() || !settings.record.empty()) {
+        return host::RefuseCommandLine(line, "--export and --import play nothing", std::cerr);
+      }
+      return MoveFolder(settings);
     }
     return Play(settings);
   } catch (const pc::Fault& fault) {
