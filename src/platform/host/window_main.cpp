@@ -270,7 +270,8 @@ int main(int argc, char** argv) {
       if (!settings.exportTo.empty() && !settings.importFrom.empty()) {
         return host::RefuseCommandLine(line, "--export and --import exclude each other", std::cerr);
       }
-      if (!settings.mod.empty() || !settings.replay.empty() || !settings.record.empty()) {
+      if (!settings.mod.empty() || !settings.replay.empty() || !settings.record.empty() ||
+          !settings.submit.empty()) {
         return host::RefuseCommandLine(line, "--export and --import play nothing", std::cerr);
       }
       return MoveFolder(settings);
