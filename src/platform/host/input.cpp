@@ -1,6 +1,7 @@
 #include "platform/host/input.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -45,12 +46,20 @@ void WatchOpen(std::string_view name, bool, uint16_t error, int handle) {
   RecordsStart found;
   found.at = current;
   found.error = error;
+  bool linked = false;
   if (error == 0) {
-    found.readable = ReadOpen(handle, found.bytes);
+    linked = pc::OpenedThroughLink(handle);
+    found.readable = !linked && ReadOpen(handle, found.bytes);
   } else if (int other = -1; pc::FileOpen(name, false, other) == 0) {
     // Denied for writing, it may still be read: a replay then finds the same bytes.
-    found.readable = ReadOpen(other, found.bytes);
+    linked = pc::OpenedThroughLink(other);
+    found.readable = !linked && ReadOpen(other, found.bytes);
     pc::FileClose(other);
+  }
+  // Whatever a link leads to is not the player's table: it never goes into a session.
+  if (linked) {
+    std::fputs("trompelino: records.dat is a symbolic link: the session does not keep it\n",
+               stderr);
   }
   if (!found.readable) found.bytes.clear();
   recorder->Add(std::move(found));

@@ -406,6 +406,7 @@ std::string SessionWriter::Header(const SessionHeader& h) {
   for (const std::string& folder : h.folders) out += "folder " + Word(folder) + '\n';
   if (!h.mod.empty()) out += "mod " + Word(h.mod) + '\n';
   for (const FileDigest& f : h.files) out += "file " + f.name + ' ' + DigestText(f.sha256) + '\n';
+  for (const std::string& name : h.unrecorded) out += "unrecorded " + name + '\n';
   return out;
 }
 
@@ -628,6 +629,13 @@ bool ParseSession(std::string_view bytes, Session& session, SessionError& error)
           }
           f.name = w[1];
           h.files.push_back(std::move(f));
+          continue;
+        }
+        if (key == "unrecorded" && session.version == 2) {
+          if (w.size() != 2 || w[1].empty() || w[1].find('/') != std::string_view::npos) {
+            return fail("expected `unrecorded NAME`");
+          }
+          h.unrecorded.emplace_back(w[1]);
           continue;
         }
         if (session.version == 1) {

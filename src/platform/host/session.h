@@ -31,6 +31,9 @@ struct SessionHeader {
   std::vector<std::string> folders;
   std::string mod;
   std::vector<FileDigest> files;  // every data file the run could read but records.dat, by name
+  // Files the run could read that the session does not keep: symbolic links, whose target is no
+  // data of the folder, and files larger than any the game reads. A replay says so.
+  std::vector<std::string> unrecorded;
 };
 
 // Where an event was delivered: the machine time, and which of the idle points at that same

@@ -52,6 +52,20 @@ bool Sha256Of(const fs::path& path, std::array<uint8_t, 32>& digest) {
   return true;
 }
 
+// The largest data file a session keeps by its digest: far more than any the game reads (a
+// picture is 64000 bytes), so that a huge or sparse file costs neither time nor space.
+constexpr uintmax_t kLargestDigested = 64u << 20;
+
+// A file a session can stand for: a regular file of the folder itself, not a symbolic link to
+// anything anywhere, within the size the game reads.
+bool Recordable(const fs::path& path) {
+  std::error_code unknown;
+  const fs::file_status status = fs::symlink_status(path, unknown);
+  if (unknown || !fs::is_regular_file(status)) return false;
+  const uintmax_t size = fs::file_size(path, unknown);
+  return !unknown && size <= kLargestDigested;
+}
+
 // A name the session file can hold as one word, and one the program could open.
 bool Nameable(const std::string& name) {
   for (const char c : name) {
@@ -114,6 +128,10 @@ SessionHeader DescribeData(const std::vector<std::string>& folders, uint32_t hea
   std::sort(paths.begin(), paths.end(),
             [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
   for (const fs::path& path : paths) {
+    if (!Recordable(path)) {
+      header.unrecorded.push_back(path.filename().string());
+      continue;
+    }
     header.files.push_back({path.filename().string(), {}});
     if (!Sha256Of(path, header.files.back().sha256)) {
       throw std::runtime_error("cannot read " + Printable(path.string()));
@@ -129,7 +147,8 @@ std::vector<std::string> DifferingFiles(const SessionHeader& header,
   for (const FileDigest& f : header.files) {
     std::array<uint8_t, 32> digest{};
     const auto it = found.find(Lower(f.name));
-    if (it == found.end() || !Sha256Of(it->second, digest) || digest != f.sha256) {
+    if (it == found.end() || !Recordable(it->second) || !Sha256Of(it->second, digest) ||
+        digest != f.sha256) {
       differing.push_back(f.name);
     }
   }
@@ -179,6 +198,11 @@ bool LoadSession(const std::string& path, std::vector<std::string>& folders, boo
     err << Printable(path) << ':' << error.line << ": " << Printable(error.message) << '\n';
     return false;
   }
+  if (!session.header.unrecorded.empty()) {
+    err << Printable(path) << ": the session does not keep";
+    for (const std::string& name : session.header.unrecorded) err << ' ' << Printable(name);
+    err << " (a symbolic link, or larger than the game reads): the replay may differ\n";
+  }
   std::vector<std::string> differing = DifferingFiles(session.header, folders);
   if (differing.empty()) return true;
   // Not told where: the data it was recorded on, when they are still there as they were.
@@ -208,7 +232,9 @@ ReplayFolder::ReplayFolder(const Session& session, const std::vector<std::string
       const auto it = found.find(Lower(f.name));
       // A file that cannot be copied is missing from the replay, as one that is not there.
       std::error_code unreadable;
-      if (it != found.end()) fs::copy_file(it->second, path_ / f.name, unreadable);
+      if (it != found.end() && Recordable(it->second)) {
+        fs::copy_file(it->second, path_ / f.name, unreadable);
+      }
     }
     // records.dat as the run's first open found it: missing, denied (and maybe unreadable) or
     // with its bytes; when the run never opened it, a replay that does finds none.

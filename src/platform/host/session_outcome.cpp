@@ -43,15 +43,19 @@ SessionOutcome OutcomeTally::Outcome(bool recordsOpened) {
   int handle = -1;
   if (!recordsOpened) {
     digest.Add("records not opened\n", 19);
-  } else if (pc::FileOpen("records.dat", false, handle) == 0) {
-    uint32_t size = 0, got = 0;
-    pc::FileSize(handle, size);
-    std::vector<uint8_t> bytes(size);
-    pc::FileRead(handle, bytes.data(), size, got);
-    pc::FileClose(handle);
+  } else if (pc::FileOpen("records.dat", false, handle) == 0 && !pc::OpenedThroughLink(handle)) {
+    // A block at a time: a huge table costs no memory. One through a link is no table of the
+    // folder, as the session keeps none of it.
     digest.Add("records\n", 8);
-    digest.Add(bytes.data(), got);
+    std::vector<uint8_t> block(1 << 16);
+    for (uint32_t got = 0;; got = 0) {
+      pc::FileRead(handle, block.data(), static_cast<uint32_t>(block.size()), got);
+      if (got == 0) break;
+      digest.Add(block.data(), got);
+    }
+    pc::FileClose(handle);
   } else {
+    if (handle >= 0) pc::FileClose(handle);
     digest.Add("no records\n", 11);
   }
   outcome_.digest = digest.Digest();

@@ -264,6 +264,12 @@ uint16_t FileSize(int handle, uint32_t& size) {
   return 0;
 }
 
+bool OpenedThroughLink(int handle) {
+  const OpenFile* f = Handle(handle);
+  struct stat st {};
+  return f != nullptr && ::lstat(f->path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 uint16_t FileClose(int handle) {
   OpenFile* f = Handle(handle, true);
   if (f == nullptr) return kBadHandle;

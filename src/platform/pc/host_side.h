@@ -51,6 +51,9 @@ void AttachHost(Host* host);
 // reported. Boot removes it.
 using OpenWatch = void (*)(std::string_view name, bool forWriting, uint16_t error, int handle);
 void WatchOpens(OpenWatch watch);
+// Called by such a watch: whether the open file was found through a symbolic link, so that what
+// it holds is no data of the folder (false for a handle that is not open).
+bool OpenedThroughLink(int handle);
 // Called by Terminate and by a host that stops the program at an idle point without it: every
 // file is closed, each with all that was written to it put in its place.
 void CloseAllFiles();
