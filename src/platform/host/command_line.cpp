@@ -57,6 +57,7 @@ std::string Usage(const CommandLine& line) {
   for (const Option& option : line.options) row(Words(option), option.help);
   row("--help", "show this and end");
   row("--version", "show the name and version and end");
+  if (!line.epilogue.empty()) usage.append("\n").append(line.epilogue);
   return usage;
 }
 

@@ -24,6 +24,7 @@ struct CommandLine {
   std::string_view summary;  // what the program does, one line
   std::vector<Option> options;
   bool operandOptional = false;  // some options make do without it
+  std::string_view epilogue;     // said after the options (lines ended by a line feed)
 };
 
 // The takes of the plainest options: the value kept in to; a flag that sets to.

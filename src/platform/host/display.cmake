@@ -39,9 +39,9 @@ add_custom_command(
   VERBATIM)
 
 add_library(trompelino_display STATIC
-  scancodes.cpp display.cpp overlay.cpp pacing.cpp pad_pointer.cpp ${console_font_source})
+  scancodes.cpp display.cpp overlay.cpp pacing.cpp pad_keyboard.cpp pad_pointer.cpp ${console_font_source})
 trompelino_headers(trompelino_display platform/host
-  console_font.h display.h overlay.h pacing.h pad_pointer.h scancodes.h)
+  console_font.h display.h overlay.h pacing.h pad_keyboard.h pad_pointer.h scancodes.h)
 target_link_libraries(trompelino_display PUBLIC trompelino_cp437 trompelino_pc)
 # The page makes its PNG files with the browser's own encoder.
 if(NOT EMSCRIPTEN)

@@ -126,7 +126,8 @@ host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay, Data
            "send the session of --record, --replay or --verify to the score server at URL",
            host::Keep(replay.submit)},
       },
-      true};
+      true,
+      {}};
 }
 
 // The session replayed on a private copy of the data in folders (given: by the player).

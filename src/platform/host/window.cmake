@@ -2,12 +2,13 @@
 # that the tests can drive the window's input.
 add_library(trompelino_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/window_host.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_gamepad.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_gone.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_view.cpp)
 trompelino_headers(trompelino_window platform/host
-  window_gone.h window_host.h window_input.h window_settings.h window_view.h)
+  window_gamepad.h window_gone.h window_host.h window_input.h window_settings.h window_view.h)
 find_package(X11 REQUIRED)
 target_link_libraries(trompelino_window PUBLIC trompelino_display trompelino_session
   PkgConfig::SDL2 PRIVATE trompelino_launch X11::X11)

@@ -22,6 +22,7 @@
 #include "platform/host/pacing.h"
 #include "platform/host/printable.h"
 #include "platform/host/session_player.h"
+#include "platform/host/window_gamepad.h"
 #include "platform/host/window_gone.h"
 #include "platform/host/window_input.h"
 #include "platform/host/window_view.h"
@@ -41,6 +42,9 @@ constexpr uint64_t kPumpUs = 1000;
 constexpr uint64_t kSdlPumpUs = 50000;
 // While machine time never waits (it lags), the display is still looked at once a refresh.
 constexpr uint64_t kLookUs = pc::kRefreshUs;
+// Waiting for an event (paused, the closing screen), the pads and a message's end are looked at
+// this often.
+constexpr int kPadLookMs = 50;
 
 // Without a session bus to talk to, the D-Bus library that SDL asks for one would start a new
 // bus (a child process, before the first frame) only to find no screen saver or input method on
@@ -64,8 +68,6 @@ constexpr size_t kConsoleTail = 160;
 constexpr uint64_t kSkipSpeed = 4096;
 // How long a message stays over the picture.
 constexpr auto kMessageTime = std::chrono::seconds(4);
-// While paused, a message's end is looked for this often.
-constexpr int kPausedLookMs = 250;
 
 // The keys of an action as the player reads them, in UTF-8.
 std::string KeysSaid(const std::vector<WindowKey>& keys) {
@@ -179,6 +181,8 @@ struct WindowHost::Window {
   SDL_Window* window = nullptr;
   std::unique_ptr<WindowView> view;
   std::unique_ptr<WindowInput> input;
+  std::unique_ptr<WindowGamepad> gamepad;
+  std::vector<Overlay> overlaysShown;
   std::optional<SessionPlayer> player;
   bool redrawDue = true;
 
@@ -260,8 +264,18 @@ struct WindowHost::Window {
                     helpShown ? OverlayPlace::Middle : OverlayPlace::Top));
     }
     if (message) overlays.push_back(*message);
+    if (Overlay keyboard; !paused && gamepad && gamepad->Keyboard(keyboard)) {
+      overlays.push_back(keyboard);
+    }
+    if (overlays != overlaysShown) redrawDue = true;
     view->Update(pc::Display(), redrawDue, overlays);
+    overlaysShown = overlays;
     redrawDue = false;
+  }
+
+  // Also while paused or on the closing screen: the pads' events come when they are looked at.
+  void LookAtPads(bool still) {
+    if (gamepad) gamepad->Look(still);
   }
 
   void Say(const std::vector<std::string>& utf8) {
@@ -436,6 +450,10 @@ struct WindowHost::Window {
 
   // An event while paused: only the window's own keys and the ways to resume do anything.
   void WhilePaused(const SDL_Event& event) {
+    if (WindowRequest pad; gamepad->Handle(event, true, pad)) {
+      if (pad == WindowRequest::Pause) SetPaused(false);
+      return;
+    }
     switch (event.type) {
       case SDL_MOUSEBUTTONDOWN:
         if (focusBack || (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0) {
@@ -478,7 +496,8 @@ struct WindowHost::Window {
   void StayPaused() {
     SDL_Event event;
     while (paused && !quit) {
-      if (SDL_WaitEventTimeout(&event, kPausedLookMs) == 0) {
+      LookAtPads(true);
+      if (SDL_WaitEventTimeout(&event, kPadLookMs) == 0) {
         if (message && Steady::now() >= messageUntil) RedrawIfChanged();
         continue;
       }
@@ -501,11 +520,16 @@ struct WindowHost::Window {
       lastSdlPumpUs = realUs;
       SDL_PumpEvents();
     }
+    LookAtPads(false);
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       if (WindowGone(event)) quit = true;
       if (paused) {
         WhilePaused(event);
+        continue;
+      }
+      if (WindowRequest pad; gamepad->Handle(event, false, pad)) {
+        Carry(pad);
         continue;
       }
       if (KeptRelease(event) || ReplayControl(event)) continue;
@@ -559,6 +583,7 @@ WindowHost::WindowHost(WindowOptions options) : window_(std::make_unique<Window>
   SDL_SetWindowMinimumSize(w.window, kScreenWidth, kScreenHeight);
   w.input = std::make_unique<WindowInput>(w.window, w.options.replay == nullptr, w.view.get());
   w.input->UseKeys(w.options.saved.keys);
+  w.gamepad = std::make_unique<WindowGamepad>(*w.input, w.options.padSpeed);
   if (w.options.replay != nullptr) w.player.emplace(*w.options.replay);
   WatchWindowGone(w.window);
   if (w.options.fullScreen) w.ToggleFullScreen();
@@ -572,6 +597,7 @@ WindowHost::~WindowHost() {
   // restored on the way out, would end the program with status 1.
   if (WindowGone()) return;
   w.Remember();
+  w.gamepad.reset();
   w.view.reset();
   if (w.window != nullptr) SDL_DestroyWindow(w.window);
   SDL_Quit();
@@ -654,8 +680,12 @@ void WindowHost::KeepLastScreen(int code, const std::string& failedFile) {
   w.redrawDue = true;
   w.RedrawIfChanged();
   SDL_Event event;
-  while (SDL_WaitEvent(&event) != 0 && !WindowGone(event)) {
-    if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN) {
+  for (;;) {
+    w.LookAtPads(true);
+    if (SDL_WaitEventTimeout(&event, kPadLookMs) == 0) continue;
+    if (WindowGone(event)) return;
+    if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN ||
+        WindowGamepad::AnyPress(event)) {
       return;
     }
     if (w.input->Request(event) == WindowRequest::RedrawWhole) {

@@ -35,6 +35,7 @@ struct WindowOptions {
   WindowSettings saved;
   bool keepSettings = false;
   std::string screenshots = ".";  // the folder Ctrl+F5 writes into
+  double padSpeed = 1.0;          // how fast a gamepad's stick moves the pointer (pad_pointer.h)
   // A session played back at real speed instead of the player's input; it must outlive the host.
   const Session* replay = nullptr;
 };

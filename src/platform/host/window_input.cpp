@@ -69,9 +69,27 @@ void WindowInput::MoveTo(int windowX, int windowY) {
 }
 
 void WindowInput::SetButtons(uint16_t now) {
-  if (now == buttons_) return;
   buttons_ = now;
-  MouseButtons(buttons_);
+  const auto both = static_cast<uint16_t>(buttons_ | padButtons_);
+  if (both == delivered_) return;
+  delivered_ = both;
+  MouseButtons(both);
+}
+
+void WindowInput::MovePointerBy(int dx, int dy) {
+  if (!playerInput_) return;
+  const pc::DisplayView d = pc::Display();
+  MouseMove(d.pointerRawX + 2 * dx, d.pointerY + dy);
+}
+
+void WindowInput::SetPadButtons(uint16_t buttons) {
+  if (!playerInput_) return;
+  padButtons_ = buttons;
+  SetButtons(buttons_);
+}
+
+void WindowInput::PadKeystroke(pc::Keystroke stroke) const {
+  Push(stroke.character, stroke.scan);
 }
 
 void WindowInput::FollowDriver() {

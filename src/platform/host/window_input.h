@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/host/window_settings.h"
+#include "platform/pc/pc.h"
 
 namespace host {
 
@@ -55,6 +56,13 @@ class WindowInput {
   // the cursor is put back on the pointer.
   void FrameChanging();
 
+  // The pads' share (window_gamepad.h): the pointer moved by screen pixels from where the driver
+  // has it (the driver clamps it, the cursor follows), the pads' buttons held beside the
+  // mouse's, a keystroke.
+  void MovePointerBy(int dx, int dy);
+  void SetPadButtons(uint16_t buttons);
+  void PadKeystroke(pc::Keystroke stroke) const;
+
  private:
   SDL_Rect Frame() const;
   void MoveTo(int windowX, int windowY);
@@ -71,7 +79,9 @@ class WindowInput {
   // cursor is warped to it.
   int cursorRawX_ = 0;
   int cursorRawY_ = 0;
-  uint16_t buttons_ = 0;
+  uint16_t buttons_ = 0;     // the mouse's
+  uint16_t padButtons_ = 0;  // the pads'
+  uint16_t delivered_ = 0;   // what the driver has of both
   // SDL sends the letter of Alt+letter as text too; it is no character then.
   bool textFromAlt_ = false;
   // The cursor's movements are not the pointer's while the frame changes under it: until the

@@ -1,4 +1,5 @@
 // trompelino: the game in a window (`--help` lists the options).
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "platform/host/command_line.h"
 #include "platform/host/data_folders.h"
 #include "platform/host/launch.h"
+#include "platform/host/pad_pointer.h"
 #include "platform/host/player_archive.h"
 #include "platform/host/printable.h"
 #include "platform/host/session.h"
@@ -28,6 +30,15 @@ namespace {
 
 // Far larger than any display, small enough for every size computed from it.
 constexpr int kLargestWindow = 16384;
+
+constexpr std::string_view kPadButtons =
+    "A gamepad plays too, plugged in at any time:\n"
+    "  left stick, d-pad  move the pointer (the paddle)\n"
+    "  A, B               the left and right mouse buttons (B launches the ball)\n"
+    "  X                  Enter, the key that goes on\n"
+    "  Back               ESC\n"
+    "  Start              pause and play on\n"
+    "  Y                  the keyboard for a name: left and right choose, A types\n";
 
 struct Settings {
   std::string data;
@@ -92,7 +103,22 @@ host::CommandLine Options(Settings& settings) {
            host::Keep(settings.exportTo)},
           {"--import", "FILE", "put the player's files in FILE (a tar) into the folder and end",
            host::Keep(settings.importFrom)},
-      }};
+          {"--pad-speed", "N", "how fast a gamepad moves the pointer, 0.25 to 4 (default 1)",
+           [&](std::string_view value, std::string& problem) {
+             double speed = 0;
+             const auto [end, error] =
+                 std::from_chars(value.data(), value.data() + value.size(), speed);
+             if (error == std::errc() && end == value.data() + value.size() &&
+                 speed >= host::kPadSpeedMin && speed <= host::kPadSpeedMax) {
+               settings.window.padSpeed = speed;
+               return true;
+             }
+             problem = "bad pad speed " + std::string(value) + " (a number from 0.25 to 4)";
+             return false;
+           }},
+      },
+      false,
+      kPadButtons};
 }
 
 // The window as the settings file keeps it, where the command line says nothing else. A replay
