@@ -227,21 +227,25 @@ var Module = (() => {
   // the game stands still. The driver's pointer follows the mouse off the picture too, held at
   // the picture's edge as the driver holds it at its range, so a fast move past a side puts the
   // paddle at the wall; nothing is captured. Only buttons pressed on the picture are the game's.
+  // A finger is touch.js's: it steers by dragging and clicks by tapping.
   let resumingClick = false;
   let held = 0;
+  const byTouch = (event) => event.pointerType === 'touch';
   function pointerEvent(event) {
     const at = screenPixel(event.clientX, event.clientY);
     pointer(at.x, at.y, held);
   }
   window.addEventListener('pointermove', (event) => {
+    if (byTouch(event)) return;
     held = (event.target === canvas ? event.buttons : held & event.buttons) & 3;
     pointerEvent(event);
   });
   // Out of the page at speed: the last place is where the pointer left it.
   document.addEventListener('pointerout', (event) => {
-    if (event.relatedTarget === null) pointerEvent(event);
+    if (event.relatedTarget === null && !byTouch(event)) pointerEvent(event);
   });
   canvas.addEventListener('pointerdown', (event) => {
+    if (byTouch(event)) return;
     if (isPaused()) {
       resume();
       resumingClick = true;
@@ -251,6 +255,7 @@ var Module = (() => {
     pointerEvent(event);
   });
   window.addEventListener('pointerup', (event) => {
+    if (byTouch(event)) return;
     if (resumingClick) {
       resumingClick = false;
       return;
@@ -510,6 +515,28 @@ var Module = (() => {
     pointer,
     // screenPixel(clientX, clientY): the game's pixel {x, y} under a place of the page.
     screenPixel,
+    // pointerBy(dx, dy, buttons): the pointer moved by screen pixels from where the game's driver
+    // has it, with these buttons (-1: as they are); nothing while the game stands still.
+    pointerBy(dx, dy, buttons = -1) {
+      if (!ready || ended || isPaused()) return;
+      Module._web_mouse_by(dx, dy, buttons);
+    },
+    // pad(x, y, digital, elapsedMs, speed): a gamepad's stick or d-pad moves the pointer.
+    pad(x, y, digital, elapsedMs, speed) {
+      if (!ready || ended || isPaused()) return;
+      Module._web_pad(x, y, digital ? 1 : 0, elapsedMs, speed);
+    },
+    // padKeyboard(action): the pad's keyboard for a name (0 open or close, 1 left, 2 right,
+    // 3 type, 4 close); returns its label, '' when closed.
+    padKeyboard(action) {
+      if (!ready || ended) return '';
+      return Module.UTF8ToString(Module._web_pad_keyboard(isPaused() ? 5 : action));
+    },
+    // pointerDrawn(on): whether the game's arrow is drawn (not after a tap, where it hides the
+    // finger's target).
+    pointerDrawn(on) {
+      if (ready && !ended) Module._web_pointer_drawn(on ? 1 : 0);
+    },
     pause,
     resume,
     isPaused,

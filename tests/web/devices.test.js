@@ -6,10 +6,14 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
+const path = require('node:path');
 const {
   webDir, serve, launch, watchErrors, scriptOf, runRunner, whenHolds, run, untilMachineMs,
-  untilDelivered, click, sameAsRunner, step, throughIntoMenu,
+  untilDelivered, click, sameAsRunner, step, pastTheFlush, throughIntoMenu, sleep,
 } = require('./harness.js');
+
+// With TROMPELINO_SCREENS set (make screens), the touch layouts are kept there as PNG files.
+const screens = process.env.TROMPELINO_SCREENS;
 
 // The paddle's x in the runner's last game frame, given what the page delivered and msAfter ms
 // more.
@@ -65,3 +69,186 @@ for (const browserKind of ['chromium', 'firefox']) {
     assert.deepEqual(errors, [], 'no error in the browser console');
   });
 }
+
+// The runner's trace of what the page delivered, and its records.dat, msAfter ms later.
+function runnerTrace(delivered, msAfter) {
+  const { lines } = scriptOf(delivered);
+  const { out, work } = runRunner([...lines, `wait ${msAfter}`], undefined, ['--trace', 'run.trace']);
+  const trace = fs.readFileSync(`${work}/run.trace`, 'utf8').trim().split('\n')
+    .filter((line) => !line.startsWith('level')).map((line) => line.split(' ').map(Number));
+  const records = fs.readFileSync(`${work}/records.dat`);
+  fs.rmSync(work, { recursive: true, force: true });
+  return { out, trace, records };
+}
+
+// A finger's tap on the game's screen pixel (x, y), or on one of the page's buttons.
+async function tapPixel(page, x, y) {
+  const box = await page.$eval('#display', (c) => JSON.parse(JSON.stringify(c.getBoundingClientRect())));
+  await page.touchscreen.tap(box.left + ((x + 0.5) * box.width) / 320, box.top + ((y + 0.5) * box.height) / 200);
+}
+async function tapButton(page, label) {
+  const at = await page.evaluate((text) => {
+    const b = [...document.querySelectorAll('#touch button')].find((e) => e.textContent === text);
+    const r = b.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  }, label);
+  await page.touchscreen.tap(at.x, at.y);
+}
+
+// Where the ball is on the canvas (its centre, in screen pixels), or null: the light grey of its
+// sprite, inside the playfield above the paddle.
+async function ballOnCanvas(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('display');
+    if (c.width !== 320) return null;
+    const d = c.getContext('2d').getImageData(18, 12, 160, 158).data;
+    let n = 0, sx = 0, sy = 0;
+    for (let i = 0; i < d.length; i += 4) {
+      const [r, g, b] = [d[i], d[i + 1], d[i + 2]];
+      if (r >= 150 && Math.abs(r - g) < 12 && Math.abs(g - b) < 20) {
+        n++;
+        sx += (i / 4) % 160;
+        sy += Math.floor(i / 4 / 160);
+      }
+    }
+    return n >= 8 ? { x: 18 + sx / n, y: 12 + sy / n } : null;
+  });
+}
+
+// The driver's pointer as the page last placed it.
+function pointerOf(delivered) {
+  const moves = delivered.filter(([kind]) => kind === 1);
+  const [, x, y] = moves.length ? moves[moves.length - 1] : [1, 160, 100];
+  return { x: Math.min(x, 307), y };
+}
+
+// Keeps the ball in play for ms of page time by dragging a finger over the panel: the pointer
+// steered so that the paddle stands under the ball, as a player's thumb does it.
+async function steerByDragging(page, ms) {
+  const panel = await page.$eval('#touch', (e) => JSON.parse(JSON.stringify(e.getBoundingClientRect())));
+  const gain = await page.$eval('#display', (c) => 320 / Math.min(c.getBoundingClientRect().width, 600));
+  const home = { x: panel.left + panel.width / 2, y: panel.top + panel.height / 3 };
+  let finger = null;
+  let last = null;
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const ball = await ballOnCanvas(page);
+    if (ball === null) {
+      await sleep(10);
+      continue;
+    }
+    // Where the ball comes down: its way from the last two looks, off the side walls.
+    const now = Date.now();
+    let landing = ball.x;
+    if (last !== null && now > last.at && ball.y > last.y) {
+      const vx = (ball.x - last.x) / (now - last.at);
+      const vy = (ball.y - last.y) / (now - last.at);
+      landing = ball.x + (vx * Math.max(0, 167 - ball.y)) / vy;
+      for (let i = 0; i < 4 && (landing < 23 || landing > 173); i++) {
+        landing = landing < 23 ? 46 - landing : 346 - landing;
+      }
+    }
+    last = { ...ball, at: now };
+    const paddle = Math.min(141, Math.max(18, landing - 17));
+    const want = Math.round((paddle - 18) * 2.5);
+    const have = pointerOf((await run(page)).delivered).x;
+    if (finger === null) {
+      finger = { ...home };
+      await page.touchscreen.touchStart(finger.x, finger.y);
+      // Past the travel of a tap: a drag from now on.
+      finger.x += 12;
+      await page.touchscreen.touchMove(finger.x, finger.y);
+    }
+    const move = (want - have) / gain;
+    if (Math.abs(move) >= 1) {
+      const to = finger.x + move;
+      if (to < panel.left + 5 || to > panel.right - 5) {
+        // The thumb at the panel's edge is lifted and put down again, as on a laptop's pad.
+        await page.touchscreen.touchEnd();
+        finger = null;
+        continue;
+      }
+      finger.x = to;
+      await page.touchscreen.touchMove(finger.x, finger.y);
+    }
+    await sleep(5);
+  }
+  if (finger !== null) await page.touchscreen.touchEnd();
+}
+
+test('touch alone plays a whole session on a phone held upright, the runner the same', async (t) => {
+  const { page, errors } = await startPage(t, { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  await page.waitForFunction(() => window.trompelino.frames > 0, { timeout: 10000 });
+  assert.ok(await page.evaluate(() => document.documentElement.classList.contains('touch')), 'the touch layout');
+  const gestures = await page.evaluate(() => [getComputedStyle(document.body).touchAction,
+    getComputedStyle(document.documentElement).overscrollBehaviorY]);
+  assert.deepEqual(gestures, ['none', 'none'], 'no pan, no zoom, no pull to refresh');
+
+  const notice = whenHolds([], 'text "Pulsa una tecla para empezar"');
+  await untilMachineMs(page, notice);
+  for (const [what, condition] of [
+    ['the logo', 'dac logotipo.pal within 5000'],
+    ['the title', 'dac presenta.pal within 10000'],
+    ['the menu', 'dac menus.pal within 10000'],
+  ]) {
+    fs.rmSync(await step(page, what, () => tapButton(page, 'SEGUIR'), 1, condition, 300), { recursive: true });
+  }
+  // The instructions: SEGUIR on the first page, then at the very same pixel on the second, after
+  // the page's reset put the pointer in the middle.
+  // From a tap on, the arrow is not drawn, until the finger steers again.
+  fs.rmSync(await step(page, 'the instructions', () => tapPixel(page, 160, 113), 3,
+    'dac black within 3000', 1500, undefined, true), { recursive: true });
+  for (let i = 0; i < 2; i++) {
+    const before = (await run(page)).delivered.length;
+    await tapPixel(page, 260, 180);
+    await untilDelivered(page, before + 3);
+    await sleep(2500);
+  }
+  await page.evaluate(() => window.trompelinoPage.pointerDrawn(true));
+  fs.rmSync(await step(page, 'the configuration', () => tapPixel(page, 160, 133), 3,
+    'dac Trompe.pal within 3000', 1000), { recursive: true });
+  // Five lives, then out.
+  await tapPixel(page, 224, 95);
+  await sleep(300);
+  fs.rmSync(await step(page, 'the credits', async () => {
+    await tapPixel(page, 50, 178);
+    await sleep(1500);
+    await tapPixel(page, 160, 153);
+  }, 6, 'dac creditos.pal within 5000', 1000, undefined), { recursive: true });
+  fs.rmSync(await step(page, 'the menu after the credits', () => tapPixel(page, 160, 172), 3,
+    'dac menus.pal within 5000', 1000), { recursive: true });
+
+  // A game steered with a thumb on the panel, the ball launched by hand.
+  fs.rmSync(await step(page, 'a level starts', () => tapPixel(page, 160, 93), 3,
+    'dac Trompe.pal within 3000', 500), { recursive: true });
+  await tapButton(page, 'LANZAR');
+  const launchedAt = (await run(page)).shownUs[0] / 1000;
+  await steerByDragging(page, 40000);
+  await tapButton(page, 'ESC');
+  await sleep(3500);
+  // The name with the phone's keyboard.
+  await tapButton(page, 'TECLADO');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'typed', 'the keyboard field has the focus');
+  await page.evaluate(() => document.activeElement.focus());
+  const cdp = await page.createCDPSession();
+  await cdp.send('Input.insertText', { text: 'toque' });
+  await tapButton(page, 'SEGUIR');
+  await page.waitForFunction(() => window.trompelino.stored > 0, { timeout: 10000 });
+  await pastTheFlush(page);
+  fs.rmSync(await step(page, 'the menu after the game', () => tapButton(page, 'SEGUIR'), 1,
+    'dac menus.pal within 8000', 300), { recursive: true });
+  await tapButton(page, 'ESC');
+  await page.waitForFunction(() => window.trompelino.exitCode !== null, { timeout: 20000 });
+  assert.equal((await run(page)).exitCode, 0);
+  fs.rmSync(await sameAsRunner(page, 'the closing screen'), { recursive: true });
+
+  // The runner, given what the touches delivered, played the same game.
+  const { trace, records } = runnerTrace((await run(page)).delivered, 0);
+  const frames = trace.filter(([, ms]) => ms >= launchedAt);
+  const lives = frames[0][frames[0].length - 3];
+  const lost = frames.find((f) => f[f.length - 3] < lives);
+  const keptMs = (lost ? lost[1] : frames[frames.length - 1][1]) - launchedAt;
+  assert.ok(keptMs >= 30000, `the ball was kept in play ${keptMs} ms`);
+  assert.ok(records.includes(Buffer.from('TOQUE')), 'the name typed is in the table');
+  assert.deepEqual(errors, [], 'no error in the browser console');
+});

@@ -212,7 +212,9 @@ async function click(page, x, y) {
 
 // The canvas, kept in the page, and the machine times it is right for; then the runner's shot
 // at the first whole millisecond of those times, with the same input; they must be the same.
-async function sameAsRunner(page, what, records) {
+// With arrowHidden, the page is to show the runner's picture without its arrow (after a tap): the
+// two differ in a few pixels, no more than the arrow covers.
+async function sameAsRunner(page, what, records, arrowHidden = false) {
   // A picture drawn at the very end of an idle point leaves no whole millisecond to compare at:
   // the next one will.
   let captured;
@@ -260,6 +262,10 @@ async function sameAsRunner(page, what, records) {
     }
     return { differ, first, width: shot.width };
   }, png);
+  if (arrowHidden && !result.size) {
+    assert.ok(result.differ > 0 && result.differ <= 16 * 16, `${what}: ${result.differ} pixels differ, not the arrow`);
+    return work;
+  }
   if (result.size || result.differ !== 0) {
     const keep = path.join(os.tmpdir(), `trompelino-web-${what.replace(/\W+/g, '-')}.png`);
     fs.copyFileSync(path.join(work, 'shot.png'), keep);
@@ -272,13 +278,13 @@ async function sameAsRunner(page, what, records) {
 }
 
 // One step: real input, then the screen it leads to, compared with the runner's.
-async function step(page, what, input, events, condition, settleMs, records) {
+async function step(page, what, input, events, condition, settleMs, records, arrowHidden = false) {
   const before = (await run(page)).delivered.length;
   await input();
   await untilDelivered(page, before + events);
   const at = whenHolds((await run(page)).delivered, condition, records);
   await untilMachineMs(page, at + settleMs);
-  return sameAsRunner(page, what, records);
+  return sameAsRunner(page, what, records, arrowHidden);
 }
 
 // The table waits a second of machine time after the file is closed, then flushes the keyboard:

@@ -208,7 +208,7 @@ test('two copies of the page on one host keep a player\'s folder each', async (t
 
 test('a page whose game cannot be loaded says so', async (t) => {
   const half = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-half-'));
-  for (const file of ['index.html', 'page.js', 'page.css']) {
+  for (const file of ['index.html', 'page.js', 'page.css', 'touch.js', 'gamepad.js', 'devices.css']) {
     fs.copyFileSync(path.join(webDir, file), path.join(half, file));
   }
   const { server, url } = await serve(half);

@@ -28,8 +28,8 @@ target_link_libraries(trompelino-web PRIVATE trompelino_main trompelino_display 
 add_dependencies(trompelino-web web_data)
 target_link_options(trompelino-web PRIVATE
   -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH
-  -sEXPORTED_FUNCTIONS=_main,_web_code_buffer,_web_typed_buffer,_web_key,_web_mouse,_web_pause
-  -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency
+  -sEXPORTED_FUNCTIONS=_main,_web_code_buffer,_web_typed_buffer,_web_key,_web_mouse,_web_mouse_by,_web_pad,_web_pad_keyboard,_web_pointer_drawn,_web_pause
+  -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency,UTF8ToString
   -lidbfs.js --preload-file ${web_data}@/trompelino)
 set_target_properties(trompelino-web PROPERTIES
   OUTPUT_NAME trompelino RUNTIME_OUTPUT_DIRECTORY ${TROMPELINO_WEB_DIR}

@@ -65,13 +65,15 @@ void WebHost::Rebase(uint64_t machineUs) {
 void WebHost::Draw(bool always, uint64_t until) {
   const double now = emscripten_get_now();
   const pc::DisplayView view = pc::Display();
-  if (!always && view.changes == drawnChanges_) {
+  const bool pointer = PagePointerDrawn();
+  if (!always && view.changes == drawnChanges_ && pointer == pointerDrawn_) {
     // The picture on the page is still right.
     PageStillRight(static_cast<double>(pc::Clock()), static_cast<double>(until));
     return;
   }
   drawnChanges_ = view.changes;
-  Image image = CaptureDisplay(view, true);
+  pointerDrawn_ = pointer;
+  Image image = CaptureDisplay(view, pointer);
   if (!always && image.rgb == shownRgb_) {
     // Written again, but the same picture: nothing for the page to draw.
     PageStillRight(static_cast<double>(pc::Clock()), static_cast<double>(until));

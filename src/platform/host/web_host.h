@@ -39,6 +39,7 @@ class WebHost final : public pc::Host {
   uint64_t baseUs_ = 0;
   double lastChangeMs_ = 0;
   uint64_t drawnChanges_ = 0;
+  bool pointerDrawn_ = true;
   std::vector<uint8_t> shownRgb_;  // the picture last handed to the page
   std::vector<uint8_t> rgba_;
   double lastYieldMs_ = 0;

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host/cp437.h"
 #include "platform/host/input.h"
+#include "platform/host/pad_keyboard.h"
+#include "platform/host/pad_pointer.h"
 #include "platform/host/scancodes.h"
 #include "platform/pc/pc.h"
 
@@ -21,9 +25,11 @@ namespace host {
 namespace {
 
 struct PageInput {
-  enum Kind { Key, Pointer } kind;
-  int a, b, buttons;  // a key's character and scan code; the pointer's screen pixel and buttons
-  bool place;         // the pointer goes to its pixel even when the page gave that pixel last
+  enum Kind { Key, Pointer, PointerBy } kind;
+  // A key's character and scan code; the pointer's screen pixel and buttons; how many screen
+  // pixels the pointer moves from where the driver has it (a drag, a pad's stick).
+  int a, b, buttons;
+  bool place;  // the pointer goes to its pixel even when the page gave that pixel last
 };
 
 std::vector<PageInput> pending;
@@ -31,6 +37,10 @@ std::vector<PageInput> pending;
 char codeBuffer[32];
 char typedBuffer[8];
 bool paused = false;
+bool pointerDrawn = true;
+PadPointerState padPointer;
+PadKeyboard padKeyboard;
+char padLabel[128];
 // The pointer as the page last placed it (a raw driver position), where the driver then had it
 // (clamped to its ranges), and the buttons.
 int pointerRawX = -1, pointerY = -1;
@@ -102,6 +112,26 @@ void DeliverPageInput() {
       PageDelivered(0, in.a, in.b, clock);
       continue;
     }
+    if (in.kind == PageInput::PointerBy) {
+      const pc::DisplayView d = pc::Display();
+      const int x = std::clamp(d.pointerX + in.a, 0, pc::kScreenWidth - 1);
+      const int y = std::clamp(d.pointerY + in.b, 0, pc::kScreenHeight - 1);
+      if (2 * x != d.pointerRawX || y != d.pointerY) {
+        pointerRawX = 2 * x;
+        pointerY = y;
+        MouseMove(pointerRawX, pointerY);
+        PageDelivered(1, x, y, clock);
+        const pc::DisplayView placed = pc::Display();
+        driverRawX = placed.pointerRawX;
+        driverY = placed.pointerY;
+      }
+      if (in.buttons >= 0 && in.buttons != buttons) {
+        buttons = static_cast<uint16_t>(in.buttons);
+        MouseButtons(buttons);
+        PageDelivered(2, in.buttons, 0, clock);
+      }
+      continue;
+    }
     // A tap names its pixel: a place the page gave before is a move again when the driver has
     // since put its pointer elsewhere (a reset centres it). A mouse that did not move stays
     // where the driver put the pointer, as under DOS.
@@ -131,6 +161,10 @@ void DropPageInput() {
 
 bool PagePaused() {
   return paused;
+}
+
+bool PagePointerDrawn() {
+  return pointerDrawn;
 }
 
 }  // namespace host
@@ -164,6 +198,64 @@ EMSCRIPTEN_KEEPALIVE void web_mouse(int x, int y, int buttonBits, int place) {
   host::pending.push_back({host::PageInput::Pointer, std::clamp(x, 0, pc::kScreenWidth - 1),
                            std::clamp(y, 0, pc::kScreenHeight - 1),
                            buttonBits & (pc::kLeftButton | pc::kRightButton), place != 0});
+  WakeUp();
+}
+
+// The pointer moves by (dx, dy) screen pixels from where the driver has it, as a mouse moves it,
+// with these buttons (-1: as they are).
+EMSCRIPTEN_KEEPALIVE void web_mouse_by(int dx, int dy, int buttonBits) {
+  if (dx == 0 && dy == 0 && buttonBits < 0) return;
+  host::pending.push_back(
+      {host::PageInput::PointerBy, std::clamp(dx, -1000, 1000), std::clamp(dy, -1000, 1000),
+       buttonBits < 0 ? -1 : buttonBits & (pc::kLeftButton | pc::kRightButton), false});
+  WakeUp();
+}
+
+// A gamepad's stick (each axis -1..1) or d-pad (digital), elapsedMs after the last look, at the
+// player's pad speed: the pointer moves as the window's pad moves it.
+EMSCRIPTEN_KEEPALIVE void web_pad(double x, double y, int digital, double elapsedMs, double speed) {
+  const host::PadPointerStep step =
+      host::PadPointerMove(host::padPointer, x, y, digital != 0, elapsedMs, speed);
+  web_mouse_by(step.dx, step.dy, -1);
+}
+
+// The pad's keyboard for a name: 0 opens or closes it, 1 and 2 choose to the left and right, 3
+// types the chosen key (FIN closes it), 4 closes it, anything else leaves it. Returns its label
+// as UTF-8, empty when closed.
+EMSCRIPTEN_KEEPALIVE const char* web_pad_keyboard(int action) {
+  host::PadKeyboard& k = host::padKeyboard;
+  switch (action) {
+    case 0:
+      k.open = !k.open;
+      break;
+    case 1:
+    case 2:
+      if (k.open) host::PadKeyboardStep(k, action == 1 ? -1 : 1);
+      break;
+    case 3:
+      if (k.open) {
+        const pc::Keystroke stroke = host::PadKeyboardKey(k);
+        host::pending.push_back({host::PageInput::Key, stroke.character, stroke.scan, 0, false});
+        if (stroke.character == '\r') k.open = false;
+        WakeUp();
+      }
+      break;
+    case 4:
+      k.open = false;
+      break;
+    default:
+      break;
+  }
+  const std::string label = host::Cp437ToUtf8(host::PadKeyboardLabel(k));
+  const size_t n = std::min(label.size(), sizeof host::padLabel - 1);
+  label.copy(host::padLabel, n);
+  host::padLabel[n] = '\0';
+  return host::padLabel;
+}
+
+// Whether the pointer is drawn into the picture (0 after a tap, 1 once it is steered again).
+EMSCRIPTEN_KEEPALIVE void web_pointer_drawn(int on) {
+  host::pointerDrawn = on != 0;
   WakeUp();
 }
 

@@ -13,5 +13,8 @@ void DeliverPageInput();
 void DropPageInput();
 // Whether the page is paused (the Pause key, the tab hidden or the page left).
 bool PagePaused();
+// Whether the driver's pointer is drawn into the page's picture when the driver shows it: not
+// after a tap, where it would only hide what the finger touched, until the pointer is steered.
+bool PagePointerDrawn();
 
 }  // namespace host

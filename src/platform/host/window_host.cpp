@@ -682,7 +682,10 @@ void WindowHost::KeepLastScreen(int code, const std::string& failedFile) {
   SDL_Event event;
   for (;;) {
     w.LookAtPads(true);
-    if (SDL_WaitEventTimeout(&event, kPadLookMs) == 0) continue;
+    if (SDL_WaitEventTimeout(&event, kPadLookMs) == 0) {
+      if (WindowGone()) return;
+      continue;
+    }
     if (WindowGone(event)) return;
     if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN ||
         WindowGamepad::AnyPress(event)) {
