@@ -122,11 +122,15 @@ function pointerOf(delivered) {
   return { x: Math.min(x, 307), y };
 }
 
-// Keeps the ball in play for ms of page time by dragging a finger over the panel: the pointer
-// steered so that the paddle stands under the ball, as a player's thumb does it.
+// Keeps the ball in play for ms of page time by dragging a finger over the panel, or over the
+// bottom of the picture where that is wider: the pointer steered so that the paddle stands under
+// the ball, as a player's thumb does it.
 async function steerByDragging(page, ms) {
-  const panel = await page.$eval('#touch', (e) => JSON.parse(JSON.stringify(e.getBoundingClientRect())));
-  const gain = await page.$eval('#display', (c) => 320 / Math.min(c.getBoundingClientRect().width, 600));
+  const box = (selector) => page.$eval(selector, (e) => JSON.parse(JSON.stringify(e.getBoundingClientRect())));
+  const [picture, touchPanel] = [await box('#display'), await box('#touch')];
+  const panel = touchPanel.width >= picture.width ? touchPanel
+    : { ...picture, top: picture.bottom - picture.height / 20, height: picture.height / 20 };
+  const gain = 320 / Math.min(picture.width, 600);
   const home = { x: panel.left + panel.width / 2, y: panel.top + panel.height / 3 };
   let finger = null;
   let last = null;
@@ -176,8 +180,66 @@ async function steerByDragging(page, ms) {
   if (finger !== null) await page.touchscreen.touchEnd();
 }
 
-test('touch alone plays a whole session on a phone held upright, the runner the same', async (t) => {
-  const { page, errors } = await startPage(t, { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+const kTouchScreens = {
+  'phone-portrait': [390, 844],
+  'phone-landscape': [844, 390],
+  'tablet-portrait': [820, 1180],
+  'tablet-landscape': [1180, 820],
+};
+const touchScreen = (name) => ({
+  width: kTouchScreens[name][0], height: kTouchScreens[name][1], deviceScaleFactor: 1, isMobile: true,
+  hasTouch: true,
+});
+
+// Each layout: the picture as large as the orientation allows beside or above the panel, every
+// button on the screen and large enough for a thumb, the left hand's layout mirrored; a tap on
+// SEGUIR goes on. Kept as screenshots of the menu.
+test('the touch layouts of phones and tablets, upright and sideways', async (t) => {
+  const { page, errors } = await startPage(t, touchScreen('phone-portrait'));
+  for (const [name, [width, height]] of Object.entries(kTouchScreens)) {
+    for (const leftHanded of [false, true]) {
+      await page.setViewport(touchScreen(name));
+      await page.evaluate((left) => localStorage.setItem(`${window.trompelinoPage.folderName}:devices`,
+        JSON.stringify({ leftHanded: left })), leftHanded);
+      await page.reload();
+      await page.waitForFunction(() => window.trompelino.frames > 0, { timeout: 10000 });
+      const what = `${name}${leftHanded ? ', left hand' : ''}`;
+      const layout = await page.evaluate(() => {
+        const box = (e) => JSON.parse(JSON.stringify(e.getBoundingClientRect()));
+        return {
+          picture: box(document.getElementById('display')),
+          panel: box(document.getElementById('touch')),
+          buttons: [...document.querySelectorAll('#touch button')].map(box),
+        };
+      });
+      const { picture, panel, buttons } = layout;
+      if (width < height) {
+        assert.equal(Math.round(picture.width), width, `${what}: the picture as wide as the screen`);
+        assert.ok(panel.top >= picture.bottom - 1, `${what}: the panel below the picture`);
+      } else {
+        assert.ok(picture.height >= height * 0.85, `${what}: the picture nearly as high as the screen`);
+        assert.ok(leftHanded ? panel.right <= picture.left + 1 : panel.left >= picture.right - 1,
+          `${what}: the panel on the ${leftHanded ? 'left' : 'right'}`);
+      }
+      for (const b of buttons) {
+        assert.ok(b.left >= 0 && b.top >= 0 && b.right <= width && b.bottom <= height, `${what}: a button off the screen`);
+        assert.ok(b.height >= 44 && b.width >= 44, `${what}: a button of ${b.width} x ${b.height}`);
+      }
+      if (leftHanded) continue;
+      await untilMachineMs(page, whenHolds([], 'text "Pulsa una tecla para empezar"'));
+      for (const condition of ['dac logotipo.pal within 5000', 'dac presenta.pal within 10000',
+        'dac menus.pal within 10000']) {
+        fs.rmSync(await step(page, `${what}: ${condition}`, () => tapButton(page, 'SEGUIR'), 1, condition, 300),
+          { recursive: true });
+      }
+      if (screens) await page.screenshot({ path: path.join(screens, `web-touch-${name}.png`) });
+    }
+  }
+  assert.deepEqual(errors, [], 'no error in the browser console');
+});
+
+for (const device of ['phone-portrait', 'tablet-landscape']) test(`touch alone plays a whole session (${device}), the runner the same`, async (t) => {
+  const { page, errors } = await startPage(t, touchScreen(device));
   await page.waitForFunction(() => window.trompelino.frames > 0, { timeout: 10000 });
   assert.ok(await page.evaluate(() => document.documentElement.classList.contains('touch')), 'the touch layout');
   const gestures = await page.evaluate(() => [getComputedStyle(document.body).touchAction,
@@ -223,7 +285,9 @@ test('touch alone plays a whole session on a phone held upright, the runner the 
     'dac Trompe.pal within 3000', 500), { recursive: true });
   await tapButton(page, 'LANZAR');
   const launchedAt = (await run(page)).shownUs[0] / 1000;
-  await steerByDragging(page, 40000);
+  await steerByDragging(page, 20000);
+  if (screens) await page.screenshot({ path: path.join(screens, `web-touch-game-${device}.png`) });
+  await steerByDragging(page, 20000);
   await tapButton(page, 'ESC');
   await sleep(3500);
   // The name with the phone's keyboard.
@@ -250,5 +314,107 @@ test('touch alone plays a whole session on a phone held upright, the runner the 
   const keptMs = (lost ? lost[1] : frames[frames.length - 1][1]) - launchedAt;
   assert.ok(keptMs >= 30000, `the ball was kept in play ${keptMs} ms`);
   assert.ok(records.includes(Buffer.from('TOQUE')), 'the name typed is in the table');
+  assert.deepEqual(errors, [], 'no error in the browser console');
+});
+
+// A scripted pad in the page's Gamepad API, in the browser's standard mapping.
+function scriptedPad() {
+  const pad = {
+    id: 'Trompelino test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+    axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })),
+  };
+  let plugged = false;
+  Object.defineProperty(Navigator.prototype, 'getGamepads', { value: () => [plugged ? pad : null] });
+  window.testPad = {
+    plug(on) {
+      plugged = on;
+      window.dispatchEvent(new Event(on ? 'gamepadconnected' : 'gamepaddisconnected'));
+    },
+    button(i, on) {
+      pad.buttons[i] = { pressed: on, value: on ? 1 : 0 };
+    },
+    axis(i, v) {
+      pad.axes[i] = v;
+    },
+  };
+}
+
+const kPad = { a: 0, b: 1, x: 2, y: 3, back: 8, start: 9, up: 12, down: 13, left: 14, right: 15 };
+
+test('a gamepad alone plays a whole session in the page, the runner the same', async (t) => {
+  const { page, errors } = await startPage(t, { width: 960, height: 720 });
+  // Five records of no points, so that any game makes the table: in the player's folder.
+  const records = Buffer.alloc(45);
+  for (let i = 0; i < 5; i++) records.write(`\x01${'ABCDE'[i]}`, i * 9, 'latin1');
+  await page.waitForFunction(() => window.trompelino.frames > 0, { timeout: 10000 });
+  await page.evaluate((bytes) => new Promise((resolve) => {
+    Module.FS.writeFile('/player/records.dat', Uint8Array.from(bytes));
+    Module.FS.syncfs(false, resolve);
+  }), [...records]);
+  await page.evaluateOnNewDocument(scriptedPad);
+  await page.reload();
+  await page.waitForFunction(() => window.trompelino.frames > 0, { timeout: 10000 });
+  const pad = {
+    tap: async (name) => {
+      await page.evaluate((i) => window.testPad.button(i, true), kPad[name]);
+      await sleep(80);
+      await page.evaluate((i) => window.testPad.button(i, false), kPad[name]);
+      await sleep(80);
+    },
+    axis: (i, v) => page.evaluate((a, b) => window.testPad.axis(a, b), i, v),
+    plug: (on) => page.evaluate((p) => window.testPad.plug(p), on),
+  };
+  await pad.plug(true);
+
+  await untilMachineMs(page, whenHolds([], 'text "Pulsa una tecla para empezar"', records));
+  for (const [what, condition] of [
+    ['the logo', 'dac logotipo.pal within 5000'],
+    ['the title', 'dac presenta.pal within 10000'],
+    ['the menu', 'dac menus.pal within 10000'],
+  ]) {
+    fs.rmSync(await step(page, what, () => pad.tap('x'), 1, condition, 300, records), { recursive: true });
+  }
+  // The d-pad's presses move a pixel each: the first entry is 7 up from the middle.
+  for (let i = 0; i < 7; i++) await pad.tap('up');
+  fs.rmSync(await step(page, 'a level starts', () => pad.tap('a'), 2, 'dac Trompe.pal within 3000', 500,
+    records), { recursive: true });
+  await pad.tap('b');
+  for (const x of [-1, 1, -0.6, 0.4, -1]) {
+    await pad.axis(0, x);
+    await sleep(400);
+  }
+  await pad.axis(0, 0);
+  await pad.plug(false);
+  await sleep(200);
+  await pad.plug(true);
+  await pad.axis(0, 1);
+  await sleep(400);
+  await pad.axis(0, 0);
+  await pad.tap('start');
+  assert.ok(await page.$eval('#paused', (e) => !e.hidden), 'Start pauses');
+  const stopped = (await run(page)).shownUs[0];
+  await sleep(400);
+  assert.equal((await run(page)).shownUs[0], stopped, 'machine time stands still');
+  await pad.tap('start');
+  assert.ok(await page.$eval('#paused', (e) => e.hidden), 'Start plays on');
+  fs.rmSync(await step(page, 'the table', () => pad.tap('back'), 1,
+    ['dac black within 2000', 'dac Trompe.pal within 2000'], 300, records), { recursive: true });
+  await pad.tap('y');
+  const label = await page.$eval('#padkeys', (e) => (e.hidden ? '' : e.textContent));
+  assert.match(label, /\[A\]/, 'the pad keyboard over the picture, A chosen');
+  if (screens) await page.screenshot({ path: path.join(screens, 'web-pad-keyboard.png') });
+  for (const name of ['right', 'a', 'left', 'a', 'left', 'a']) await pad.tap(name);
+  assert.ok(await page.$eval('#padkeys', (e) => e.hidden), 'FIN closes the keyboard');
+  await page.waitForFunction(() => window.trompelino.stored > 0, { timeout: 10000 });
+  await pastTheFlush(page);
+  fs.rmSync(await step(page, 'the menu after the game', () => pad.tap('x'), 1,
+    'dac menus.pal within 8000', 300, records), { recursive: true });
+  await pad.tap('back');
+  await page.waitForFunction(() => window.trompelino.exitCode !== null, { timeout: 20000 });
+  assert.equal((await run(page)).exitCode, 0);
+  const work = await sameAsRunner(page, 'the closing screen', records);
+  const table = fs.readFileSync(path.join(work, 'records.dat'));
+  fs.rmSync(work, { recursive: true });
+  assert.ok(table.includes(Buffer.from('BA')), 'the name typed with the pad');
   assert.deepEqual(errors, [], 'no error in the browser console');
 });
