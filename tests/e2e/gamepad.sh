@@ -30,8 +30,8 @@ tap() {
   pad release "$1"
   sleep 0.12
 }
-# The light letters of a label over the top of the picture.
-label_shown() { shot && at_least "$(share '#ffff55' 10% north 20%)" 0.002; }
+# The light letters of a box over the top (or the bottom) of the picture.
+label_shown() { shot && at_least "$(share '#ffff55' 10% "${1:-north}" 20%)" 0.002; }
 
 start_xvfb
 export TROMPELINO_TEST_PAD=$work/pad
@@ -72,7 +72,7 @@ within 5 eval '! label_shown' || fail "PAUSA stays"
 tap back
 sleep 3
 tap y
-within 5 label_shown || fail "the pad's keyboard is not shown"
+within 5 label_shown south || fail "the pad's keyboard is not shown"
 cp "$work/shot.png" "$work/keyboard.png"
 tap dpright
 tap a
@@ -80,7 +80,7 @@ tap dpleft
 tap a
 tap dpleft
 tap a
-within 5 eval '! label_shown' || fail "the pad's keyboard stays after FIN"
+within 5 eval '! label_shown south' || fail "the pad's keyboard stays after FIN"
 sleep 2.5
 tap x
 sleep 3

@@ -70,15 +70,31 @@ for (const browserKind of ['chromium', 'firefox']) {
   });
 }
 
+// Five records of no points, so that any game makes the table, put in the page's player folder
+// (the page is reloaded on it, with script run before the page's own when given). Returns them.
+async function seedRecords(page, script) {
+  const records = Buffer.alloc(45);
+  for (let i = 0; i < 5; i++) records.write(`\x01${'ABCDE'[i]}`, i * 9, 'latin1');
+  await page.waitForFunction(() => window.trompelino.frames > 0, { timeout: 10000 });
+  await page.evaluate((bytes) => new Promise((resolve) => {
+    Module.FS.writeFile('/player/records.dat', Uint8Array.from(bytes));
+    Module.FS.syncfs(false, resolve);
+  }), [...records]);
+  if (script) await page.evaluateOnNewDocument(script);
+  await page.reload();
+  await page.waitForFunction(() => window.trompelino.frames > 0, { timeout: 10000 });
+  return records;
+}
+
 // The runner's trace of what the page delivered, and its records.dat, msAfter ms later.
-function runnerTrace(delivered, msAfter) {
+function runnerTrace(delivered, msAfter, records) {
   const { lines } = scriptOf(delivered);
-  const { out, work } = runRunner([...lines, `wait ${msAfter}`], undefined, ['--trace', 'run.trace']);
+  const { out, work } = runRunner([...lines, `wait ${msAfter}`], records, ['--trace', 'run.trace']);
   const trace = fs.readFileSync(`${work}/run.trace`, 'utf8').trim().split('\n')
     .filter((line) => !line.startsWith('level')).map((line) => line.split(' ').map(Number));
-  const records = fs.readFileSync(`${work}/records.dat`);
+  const table = fs.readFileSync(`${work}/records.dat`);
   fs.rmSync(work, { recursive: true, force: true });
-  return { out, trace, records };
+  return { out, trace, records: table };
 }
 
 // A finger's tap on the game's screen pixel (x, y), or on one of the page's buttons.
@@ -95,12 +111,21 @@ async function tapButton(page, label) {
   await page.touchscreen.tap(at.x, at.y);
 }
 
-// Where the ball is on the canvas (its centre, in screen pixels), or null: the light grey of its
-// sprite, inside the playfield above the paddle.
-async function ballOnCanvas(page) {
+// Where the ball is on the canvas (its centre, in screen pixels, or null: the light grey of its
+// sprite, inside the playfield above the paddle), and the driver's pointer as the page last
+// placed it: one look, for a player's quick eye.
+async function lookAtGame(page) {
   return page.evaluate(() => {
+    const delivered = window.trompelino.delivered;
+    let pointer = { x: 160, y: 100 };
+    for (let i = delivered.length - 1; i >= 0; i--) {
+      if (delivered[i][0] === 1) {
+        pointer = { x: Math.min(delivered[i][1], 307), y: delivered[i][2] };
+        break;
+      }
+    }
     const c = document.getElementById('display');
-    if (c.width !== 320) return null;
+    if (c.width !== 320) return { ball: null, pointer };
     const d = c.getContext('2d').getImageData(18, 12, 160, 158).data;
     let n = 0, sx = 0, sy = 0;
     for (let i = 0; i < d.length; i += 4) {
@@ -111,15 +136,8 @@ async function ballOnCanvas(page) {
         sy += Math.floor(i / 4 / 160);
       }
     }
-    return n >= 8 ? { x: 18 + sx / n, y: 12 + sy / n } : null;
+    return { ball: n >= 8 ? { x: 18 + sx / n, y: 12 + sy / n } : null, pointer };
   });
-}
-
-// The driver's pointer as the page last placed it.
-function pointerOf(delivered) {
-  const moves = delivered.filter(([kind]) => kind === 1);
-  const [, x, y] = moves.length ? moves[moves.length - 1] : [1, 160, 100];
-  return { x: Math.min(x, 307), y };
 }
 
 // Keeps the ball in play for ms of page time by dragging a finger over the panel, or over the
@@ -136,7 +154,7 @@ async function steerByDragging(page, ms) {
   let last = null;
   const end = Date.now() + ms;
   while (Date.now() < end) {
-    const ball = await ballOnCanvas(page);
+    const { ball, pointer } = await lookAtGame(page);
     if (ball === null) {
       await sleep(10);
       continue;
@@ -155,7 +173,7 @@ async function steerByDragging(page, ms) {
     last = { ...ball, at: now };
     const paddle = Math.min(141, Math.max(18, landing - 17));
     const want = Math.round((paddle - 18) * 2.5);
-    const have = pointerOf((await run(page)).delivered).x;
+    const have = pointer.x;
     if (finger === null) {
       finger = { ...home };
       await page.touchscreen.touchStart(finger.x, finger.y);
@@ -240,26 +258,27 @@ test('the touch layouts of phones and tablets, upright and sideways', async (t) 
 
 for (const device of ['phone-portrait', 'tablet-landscape']) test(`touch alone plays a whole session (${device}), the runner the same`, async (t) => {
   const { page, errors } = await startPage(t, touchScreen(device));
-  await page.waitForFunction(() => window.trompelino.frames > 0, { timeout: 10000 });
+  const records = await seedRecords(page);
   assert.ok(await page.evaluate(() => document.documentElement.classList.contains('touch')), 'the touch layout');
   const gestures = await page.evaluate(() => [getComputedStyle(document.body).touchAction,
     getComputedStyle(document.documentElement).overscrollBehaviorY]);
   assert.deepEqual(gestures, ['none', 'none'], 'no pan, no zoom, no pull to refresh');
 
-  const notice = whenHolds([], 'text "Pulsa una tecla para empezar"');
+  const notice = whenHolds([], 'text "Pulsa una tecla para empezar"', records);
   await untilMachineMs(page, notice);
   for (const [what, condition] of [
     ['the logo', 'dac logotipo.pal within 5000'],
     ['the title', 'dac presenta.pal within 10000'],
     ['the menu', 'dac menus.pal within 10000'],
   ]) {
-    fs.rmSync(await step(page, what, () => tapButton(page, 'SEGUIR'), 1, condition, 300), { recursive: true });
+    fs.rmSync(await step(page, what, () => tapButton(page, 'SEGUIR'), 1, condition, 300, records),
+      { recursive: true });
   }
   // The instructions: SEGUIR on the first page, then at the very same pixel on the second, after
   // the page's reset put the pointer in the middle.
   // From a tap on, the arrow is not drawn, until the finger steers again.
   fs.rmSync(await step(page, 'the instructions', () => tapPixel(page, 160, 113), 3,
-    'dac black within 3000', 1500, undefined, true), { recursive: true });
+    'dac black within 3000', 1500, records, true), { recursive: true });
   for (let i = 0; i < 2; i++) {
     const before = (await run(page)).delivered.length;
     await tapPixel(page, 260, 180);
@@ -268,7 +287,7 @@ for (const device of ['phone-portrait', 'tablet-landscape']) test(`touch alone p
   }
   await page.evaluate(() => window.trompelinoPage.pointerDrawn(true));
   fs.rmSync(await step(page, 'the configuration', () => tapPixel(page, 160, 133), 3,
-    'dac Trompe.pal within 3000', 1000), { recursive: true });
+    'dac Trompe.pal within 3000', 1000, records), { recursive: true });
   // Five lives, then out.
   await tapPixel(page, 224, 95);
   await sleep(300);
@@ -276,13 +295,13 @@ for (const device of ['phone-portrait', 'tablet-landscape']) test(`touch alone p
     await tapPixel(page, 50, 178);
     await sleep(1500);
     await tapPixel(page, 160, 153);
-  }, 6, 'dac creditos.pal within 5000', 1000, undefined), { recursive: true });
+  }, 6, 'dac creditos.pal within 5000', 1000, records), { recursive: true });
   fs.rmSync(await step(page, 'the menu after the credits', () => tapPixel(page, 160, 172), 3,
-    'dac menus.pal within 5000', 1000), { recursive: true });
+    'dac menus.pal within 5000', 1000, records), { recursive: true });
 
   // A game steered with a thumb on the panel, the ball launched by hand.
   fs.rmSync(await step(page, 'a level starts', () => tapPixel(page, 160, 93), 3,
-    'dac Trompe.pal within 3000', 500), { recursive: true });
+    'dac Trompe.pal within 3000', 500, records), { recursive: true });
   await tapButton(page, 'LANZAR');
   const launchedAt = (await run(page)).shownUs[0] / 1000;
   await steerByDragging(page, 20000);
@@ -300,20 +319,20 @@ for (const device of ['phone-portrait', 'tablet-landscape']) test(`touch alone p
   await page.waitForFunction(() => window.trompelino.stored > 0, { timeout: 10000 });
   await pastTheFlush(page);
   fs.rmSync(await step(page, 'the menu after the game', () => tapButton(page, 'SEGUIR'), 1,
-    'dac menus.pal within 8000', 300), { recursive: true });
+    'dac menus.pal within 8000', 300, records), { recursive: true });
   await tapButton(page, 'ESC');
   await page.waitForFunction(() => window.trompelino.exitCode !== null, { timeout: 20000 });
   assert.equal((await run(page)).exitCode, 0);
-  fs.rmSync(await sameAsRunner(page, 'the closing screen'), { recursive: true });
+  fs.rmSync(await sameAsRunner(page, 'the closing screen', records), { recursive: true });
 
   // The runner, given what the touches delivered, played the same game.
-  const { trace, records } = runnerTrace((await run(page)).delivered, 0);
+  const { trace, records: table } = runnerTrace((await run(page)).delivered, 0, records);
   const frames = trace.filter(([, ms]) => ms >= launchedAt);
   const lives = frames[0][frames[0].length - 3];
   const lost = frames.find((f) => f[f.length - 3] < lives);
   const keptMs = (lost ? lost[1] : frames[frames.length - 1][1]) - launchedAt;
   assert.ok(keptMs >= 30000, `the ball was kept in play ${keptMs} ms`);
-  assert.ok(records.includes(Buffer.from('TOQUE')), 'the name typed is in the table');
+  assert.ok(table.includes(Buffer.from('TOQUE')), 'the name typed is in the table');
   assert.deepEqual(errors, [], 'no error in the browser console');
 });
 
@@ -343,17 +362,7 @@ const kPad = { a: 0, b: 1, x: 2, y: 3, back: 8, start: 9, up: 12, down: 13, left
 
 test('a gamepad alone plays a whole session in the page, the runner the same', async (t) => {
   const { page, errors } = await startPage(t, { width: 960, height: 720 });
-  // Five records of no points, so that any game makes the table: in the player's folder.
-  const records = Buffer.alloc(45);
-  for (let i = 0; i < 5; i++) records.write(`\x01${'ABCDE'[i]}`, i * 9, 'latin1');
-  await page.waitForFunction(() => window.trompelino.frames > 0, { timeout: 10000 });
-  await page.evaluate((bytes) => new Promise((resolve) => {
-    Module.FS.writeFile('/player/records.dat', Uint8Array.from(bytes));
-    Module.FS.syncfs(false, resolve);
-  }), [...records]);
-  await page.evaluateOnNewDocument(scriptedPad);
-  await page.reload();
-  await page.waitForFunction(() => window.trompelino.frames > 0, { timeout: 10000 });
+  const records = await seedRecords(page, scriptedPad);
   const pad = {
     tap: async (name) => {
       await page.evaluate((i) => window.testPad.button(i, true), kPad[name]);
