@@ -1,6 +1,7 @@
 #include "platform/host/pad_pointer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace host {
@@ -28,6 +29,17 @@ int Whole(double& carry) {
 }
 
 }  // namespace
+
+bool ReadPadSpeed(std::string_view text, double& speed) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !(value >= kPadSpeedMin) ||
+      !(value <= kPadSpeedMax)) {
+    return false;
+  }
+  speed = value;
+  return true;
+}
 
 double PadAxis(int16_t raw) {
   return std::max(-1.0, raw / 32767.0);

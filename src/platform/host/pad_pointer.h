@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace host {
 
@@ -13,6 +14,10 @@ namespace host {
 constexpr double kPadSpeedDefault = 1.0;
 constexpr double kPadSpeedMin = 0.25;
 constexpr double kPadSpeedMax = 4.0;
+
+// A speed setting as written ("1", "0.5", "2.25"), kPadSpeedMin..kPadSpeedMax: the window's
+// --pad-speed and its settings file. False for anything else.
+bool ReadPadSpeed(std::string_view text, double& speed);
 
 // One axis of a stick as the host reads it (SDL and the libretro pad give -32768..32767), as -1..1.
 double PadAxis(int16_t raw);

@@ -1,5 +1,4 @@
 // trompelino: the game in a window (`--help` lists the options).
-#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -55,6 +54,7 @@ struct Settings {
   // Given on the command line: for this run, over the settings file.
   bool scaleGiven = false;
   bool aspectGiven = false;
+  bool padSpeedGiven = false;
 };
 
 host::CommandLine Options(Settings& settings) {
@@ -105,12 +105,8 @@ host::CommandLine Options(Settings& settings) {
            host::Keep(settings.importFrom)},
           {"--pad-speed", "N", "how fast a gamepad moves the pointer, 0.25 to 4 (default 1)",
            [&](std::string_view value, std::string& problem) {
-             double speed = 0;
-             const auto [end, error] =
-                 std::from_chars(value.data(), value.data() + value.size(), speed);
-             if (error == std::errc() && end == value.data() + value.size() &&
-                 speed >= host::kPadSpeedMin && speed <= host::kPadSpeedMax) {
-               settings.window.padSpeed = speed;
+             if (host::ReadPadSpeed(value, settings.window.padSpeed)) {
+               settings.padSpeedGiven = true;
                return true;
              }
              problem = "bad pad speed " + std::string(value) + " (a number from 0.25 to 4)";
@@ -138,6 +134,7 @@ host::WindowOptions WithSettingsFile(const Settings& settings) {
   window.fullScreen = window.fullScreen || saved.fullScreen;
   if (!settings.scaleGiven) window.look.scaling = saved.look.scaling;
   if (!settings.aspectGiven) window.look.aspect = saved.look.aspect;
+  if (!settings.padSpeedGiven) window.padSpeed = saved.padSpeed;
   return window;
 }
 

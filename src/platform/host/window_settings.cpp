@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/host/data_folders.h"
+#include "platform/host/pad_pointer.h"
 #include "platform/pc/file_writes.h"
 
 namespace host {
@@ -117,6 +118,9 @@ void ReadWindowSettings(std::string_view text, WindowSettings& settings,
       understood = ReadScaling(value, settings.look.scaling, problem);
     } else if (name == "aspect") {
       understood = ReadAspect(value, settings.look.aspect, problem);
+    } else if (name == "pad_speed") {
+      understood = ReadPadSpeed(value, settings.padSpeed);
+      if (!understood) problem = "no pad speed " + std::string(value) + " (0.25 to 4)";
     } else if (name.starts_with("keys.")) {
       understood = false;
       for (size_t a = 0; a < kWindowActions; ++a) {
@@ -163,6 +167,9 @@ std::string WindowSettingsText(const WindowSettings& settings) {
   text += std::string("fullscreen = ") + (settings.fullScreen ? "on" : "off") + "\n";
   text += std::string("scale = ") + ScalingWord(settings.look.scaling) + "\n";
   text += std::string("aspect = ") + (settings.look.aspect ? "on" : "off") + "\n";
+  char speed[32];
+  std::snprintf(speed, sizeof speed, "%g", settings.padSpeed);
+  text += std::string("pad_speed = ") + speed + "\n";
   for (size_t a = 0; a < kWindowActions; ++a) {
     text += std::string("keys.") + kActionNames[a] + " =";
     const char* between = " ";

@@ -1,8 +1,8 @@
 // The window's own settings, kept between runs in the player's config folder (window.conf in
-// $XDG_CONFIG_HOME/trompelino): its size and place, full screen, the scaling and aspect, and
-// the keys of the window's own actions. The game's own settings stay the game's: none of them
-// is here. The file is text, one "name = value" a line, "#" a comment; what a newer or a
-// mistaken file holds that is not understood is said and left out, never fatal.
+// $XDG_CONFIG_HOME/trompelino): its size and place, full screen, the scaling and aspect, the
+// keys of the window's own actions and the speed of a gamepad's stick. The game's own settings stay
+// the game's: none of them is here. The file is text, one "name = value" a line, "#" a comment;
+// what a newer or a mistaken file holds that is not understood is said and left out, never fatal.
 #pragma once
 
 #include <SDL.h>
@@ -41,6 +41,7 @@ struct WindowSettings {
   bool fullScreen = false;
   ViewChoice look;
   WindowKeys keys = DefaultWindowKeys();
+  double padSpeed = 1.0;  // how fast a gamepad moves the pointer (pad_pointer.h)
   bool operator==(const WindowSettings&) const = default;
 };
 

@@ -18,6 +18,7 @@ TEST(WindowSettings, WrittenIsReadBackTheSame) {
   settings.y = 40;
   settings.fullScreen = true;
   settings.look = {host::Scaling::Sharp, false};
+  settings.padSpeed = 2.25;
   settings.keys[static_cast<size_t>(host::WindowAction::Pause)] = {{SDLK_p, KMOD_CTRL},
                                                                    {SDLK_F12, KMOD_NONE}};
   host::WindowSettings read;
@@ -42,14 +43,16 @@ TEST(WindowSettings, WhatIsNotUnderstoodIsSaidAndLeftOut) {
       "aspect = off\r\n"
       "keys.help = Ctrl+Nothing\n"
       "volume = 11\n"
+      "pad_speed = 9\n"
       "just words\n"
       "keys.screenshot = F9, Shift+F9\n",
       read, problems);
-  EXPECT_EQ(
-      problems,
-      (std::vector<std::string>{
-          "line 2: bad value \"100x100\"", "line 3: no scaling blurry (whole, sharp or stretch)",
-          "line 5: no key Ctrl+Nothing", "line 6: no setting volume", "line 7: no \"=\""}));
+  EXPECT_EQ(problems,
+            (std::vector<std::string>{"line 2: bad value \"100x100\"",
+                                      "line 3: no scaling blurry (whole, sharp or stretch)",
+                                      "line 5: no key Ctrl+Nothing", "line 6: no setting volume",
+                                      "line 7: no pad speed 9 (0.25 to 4)", "line 8: no \"=\""}));
+  EXPECT_EQ(read.padSpeed, 1.0);
   EXPECT_EQ(read.width, 0);
   EXPECT_EQ(read.look.scaling, host::Scaling::Whole);
   EXPECT_FALSE(read.look.aspect);
