@@ -15,12 +15,7 @@ runner=$(realpath "$2")
 data=$(realpath "$3")
 source "$(dirname "$0")/x11.sh"
 
-mkdir "$work/source"
-cp -r "$data/." "$work/source"
-rm -f "$work/source"/*.rec "$work/source"/*.png
-# Five records of no points, one letter each.
-printf '\x01A\0\0\0\0\0\0\0\x01B\0\0\0\0\0\0\0\x01C\0\0\0\0\0\0\0\x01D\0\0\0\0\0\0\0\x01E\0\0\0\0\0\0\0' \
-  >"$work/source/records.dat"
+source_folder "$data"
 
 : >"$work/pad"
 pad() { echo "$*" >>"$work/pad"; }

@@ -54,6 +54,16 @@ start_xvfb() {
   xset r off
 }
 
+# source_folder DATA-DIR: $work/source, a copy of the data folder without sessions or
+# screenshots, its table five records of no points (one letter each): any game makes it.
+source_folder() {
+  mkdir "$work/source"
+  cp -r "$1/." "$work/source"
+  rm -f "$work/source"/*.rec "$work/source"/*.png
+  printf '\x01A\0\0\0\0\0\0\0\x01B\0\0\0\0\0\0\0\x01C\0\0\0\0\0\0\0\x01D\0\0\0\0\0\0\0\x01E\0\0\0\0\0\0\0' \
+    >"$work/source/records.dat"
+}
+
 game_alive() { kill -0 "$game_pid" 2>/dev/null; }
 game_ended() { ! game_alive; }
 
