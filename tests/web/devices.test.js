@@ -288,8 +288,11 @@ for (const device of ['phone-portrait', 'tablet-landscape']) test(`touch alone p
   await page.evaluate(() => window.trompelinoPage.pointerDrawn(true));
   fs.rmSync(await step(page, 'the configuration', () => tapPixel(page, 160, 133), 3,
     'dac Trompe.pal within 3000', 1000, records), { recursive: true });
-  // Five lives, then out.
+  // Five lives and a slower speed (45: a frame every 70 ms), as a player new to a phone would
+  // choose, then out.
   await tapPixel(page, 224, 95);
+  await sleep(300);
+  await tapPixel(page, 209, 70);
   await sleep(300);
   fs.rmSync(await step(page, 'the credits', async () => {
     await tapPixel(page, 50, 178);
