@@ -123,7 +123,8 @@ host::CommandLine Line(Options& o, uint64_t& memoryMiB) {
           {"--machine-time", "MS", "the machine time a session may last (21600000: 6 hours)",
            Whole(o.machineMs, uint64_t{1000}, uint64_t{1000} * 3600 * 24 * 365)},
       },
-      true};
+      true,
+      {}};
 }
 
 fs::path Beside(const std::string& name) {
