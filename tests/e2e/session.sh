@@ -54,14 +54,7 @@ frames=$(grep -cv '^level' "$work/window.trace" || true)
 ((frames > 200)) || fail "the recorded game has only $frames frames"
 grep -q XVFB "$work/data/records.dat" || fail "the name typed is not in records.dat"
 
-(cd "$work/source" && "$runner" --replay "$work/session.rec" --trace "$work/replay.trace" \
-  --records "$work/replay.records") >"$work/replay.out" 2>"$work/replay.err" ||
-  fail "the headless replay failed: $(cat "$work/replay.err")"
-[[ $(tail -n 1 "$work/replay.out") == "exit 0" ]] || fail "the replay did not end with exit 0"
-cmp -s "$work/window.trace" "$work/replay.trace" ||
-  fail "the headless replay's trace differs: $(diff "$work/window.trace" "$work/replay.trace" | head -n 5)"
-cmp -s "$work/data/records.dat" "$work/replay.records" ||
-  fail "the headless replay's records.dat differs"
+replays_the_same "$runner"
 
 # In the window, at real speed, with the player's mouse moving all along: the same game.
 cp "$work/session.rec" "$work/kept.rec"

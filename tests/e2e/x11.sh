@@ -64,6 +64,20 @@ source_folder() {
     >"$work/source/records.dat"
 }
 
+# replays_the_same RUNNER: the headless replay of $work/session.rec on $work/source ends with
+# exit 0 and gives the window's trace ($work/window.trace) line for line and its records.dat
+# byte for byte.
+replays_the_same() {
+  (cd "$work/source" && "$1" --replay "$work/session.rec" --trace "$work/replay.trace" \
+    --records "$work/replay.records") >"$work/replay.out" 2>"$work/replay.err" ||
+    fail "the headless replay failed: $(cat "$work/replay.err")"
+  [[ $(tail -n 1 "$work/replay.out") == "exit 0" ]] || fail "the replay did not end with exit 0"
+  cmp -s "$work/window.trace" "$work/replay.trace" ||
+    fail "the headless replay's trace differs: $(diff "$work/window.trace" "$work/replay.trace" | head -n 5)"
+  cmp -s "$work/data/records.dat" "$work/replay.records" ||
+    fail "the headless replay's records.dat differs"
+}
+
 game_alive() { kill -0 "$game_pid" 2>/dev/null; }
 game_ended() { ! game_alive; }
 
