@@ -550,8 +550,7 @@ bool ParseSession(std::string_view bytes, Session& session, SessionError& error)
     if (end == std::string_view::npos) {
       // A program killed while it wrote a line of events: what came before it is the session.
       const std::string_view rest = bytes.substr(start);
-      const bool events = rest.starts_with("e ") || (rest[0] >= '0' && rest[0] <= '9');
-      if (expect == Events || (expect == Files && events)) {
+      if (expect == Events || (expect == Files && session.version == 2 && rest.starts_with("e "))) {
         expect = Events;
         break;
       }
@@ -713,7 +712,8 @@ bool ParseSession(std::string_view bytes, Session& session, SessionError& error)
   }
   ++number;
   if (expect == Outcome) return fail("the session has no outcome");
-  if (expect == Events) {
+  // Cut short with nothing of the run kept is no session.
+  if (expect == Events && (!session.events.empty() || session.records.opened)) {
     SessionEvent end;
     end.kind = EventKind::End;
     end.reason = EndReason::CutShort;
