@@ -109,8 +109,10 @@ int main(int argc, char** argv) {
       return Usage("bad command line");
     }
   } catch (const std::exception& e) {
+    // 1 is check's "the data has errors"; a file the tool could not read, use or write is 2,
+    // as it is for the game's other programs.
     std::cerr << "trompelino-tool: " << e.what() << '\n';
-    return 1;
+    return 2;
   }
   return 0;
 }

@@ -42,7 +42,7 @@ fresh
 bait
 rm "$work/data/Bola.spr"
 ln -s "$work/bait" "$work/data/Bola.spr"
-outcome 1 "Bola.spr: cannot be written: a symbolic link is in its place" "import over a link" \
+outcome 2 "Bola.spr: cannot be written: a symbolic link is in its place" "import over a link" \
   "$tool" import "$work/export/Bola.spr.png" "$work/data"
 untouched "import over a link"
 ls -a "$work/data" | grep -q '^\.Bola' && fail "import left its temporary behind"
@@ -50,7 +50,7 @@ rm "$work/data/Bola.spr"
 bait
 rm "$work/export/fases.txt"
 ln -s "$work/bait" "$work/export/fases.txt"
-outcome 1 "fases.txt: cannot be written: a symbolic link" "export over a link" \
+outcome 2 "fases.txt: cannot be written: a symbolic link" "export over a link" \
   "$tool" export "$data" "$work/export"
 untouched "export over a link"
 fresh

@@ -70,6 +70,6 @@ run 0 levels "$data/fases.txt" "$work/levels.png"
 has out '.*/levels\.png: [0-9]+ levels'
 [[ $(head -c 8 "$work/levels.png" | od -An -tx1 | tr -d ' ') == 89504e470d0a1a0a ]] ||
   fail "the level sheet is no PNG"
-run 1 levels "$work/none.txt" "$work/none.png"
+run 2 levels "$work/none.txt" "$work/none.png"
 has err 'trompelino-tool: .*none\.txt: cannot be read'
 exit $failed
