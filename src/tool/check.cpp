@@ -22,10 +22,6 @@ std::string Size(int w, int h) {
   return std::to_string(w) + " x " + std::to_string(h);
 }
 
-// What the check reads of a file: far more than any data file the game reads needs, so that a
-// huge or sparse file costs no more than this.
-constexpr uint32_t kLargestChecked = 16 << 20;
-
 class Checker {
  public:
   explicit Checker(const Folders& folders) : folders_(folders) {}
@@ -35,7 +31,7 @@ class Checker {
       file_ = &f;
       path_ = Where(f.name);
       std::vector<uint8_t> bytes;
-      if (!ReadFileStart(f.name, kLargestChecked, bytes, size_)) {
+      if (!ReadFileStart(f.name, kLargestRead, bytes, size_)) {
         if (f.opened)
           Report(0, true,
                  std::string("missing; ") + "the game reads it for " + std::string(f.shownBy));
@@ -56,11 +52,11 @@ class Checker {
           CheckFont(bytes);
           break;
         case Kind::Levels:
-          if (size_ > kLargestChecked) {
+          if (size_ > kLargestRead) {
             Report(0, false,
                    "holds " + std::to_string(size_) +
                        " bytes; the check reads no level file over " +
-                       std::to_string(kLargestChecked) + " bytes");
+                       std::to_string(kLargestRead) + " bytes");
             break;
           }
           levelPath_ = path_;

@@ -45,7 +45,14 @@ bool ReadFileStart(std::string_view name, uint32_t limit, std::vector<uint8_t>& 
 
 bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& bytes) {
   uint32_t size = 0;
-  return ReadFileStart(name, UINT32_MAX, bytes, size);
+  if (!ReadFileStart(name, kLargestRead, bytes, size)) return false;
+  if (size > kLargestRead) {
+    bytes.clear();
+    throw std::runtime_error(std::string(name) + ": holds " + std::to_string(size) +
+                             " bytes; the tool reads no data file over " +
+                             std::to_string(kLargestRead) + " bytes");
+  }
+  return true;
 }
 
 std::string FindInFolder(const fs::path& dir, std::string_view name) {

@@ -18,12 +18,17 @@ using Folders = std::vector<std::filesystem::path>;
 // run-time error code when the game's code ended with one (a missing file is 2, a short one 100).
 int RunOnPc(const Folders& folders, const std::function<void()>& fn);
 
+// The most the tool reads of a data file: far more than any file the game reads needs, so that a
+// huge or sparse file costs no more than this.
+constexpr uint32_t kLargestRead = 16 << 20;
+
 // Within RunOnPc: the file as the game's lookup finds it, at most its first limit bytes, and its
 // size as the game sees it (a DOS size, 32 bits); false when it is missing. A huge or sparse file
 // costs no more memory than limit.
 bool ReadFileStart(std::string_view name, uint32_t limit, std::vector<uint8_t>& bytes,
                    uint32_t& size);
-// The same, whole.
+// The same, whole; throws std::runtime_error naming the file when it holds more than
+// kLargestRead bytes.
 bool ReadWholeFile(std::string_view name, std::vector<uint8_t>& bytes);
 
 // The name of the file in dir that is `name` but for case, or "" when there is none.

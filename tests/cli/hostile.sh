@@ -166,6 +166,14 @@ outcome 0 "" "check of huge sparse files" \
   bash -c 'ulimit -v "$0" && exec "$@"' "$limit" "$tool" check "$work/data"
 grep -q "fases.txt: warning: holds 2147483648 bytes" "$work/out" ||
   fail "check of a huge level file: $(head -c 600 "$work/out")"
+# Nor does its export: a level file or table larger than the game could mean is named, not read.
+for file in fases.txt records.dat; do
+  fresh
+  truncate -s 3G "$work/data/$file"
+  outcome 2 "$file: holds 3221225472 bytes; the tool reads no data file over" \
+    "export of a huge $file" bash -c 'ulimit -v "$0" && exec "$@"' "$limit" \
+    "$tool" export "$work/data" "$work/huge-export"
+done
 
 # Ctrl+C, SIGTERM and SIGHUP during a replay: it stops, removes its private folder and ends as
 # the signal ends it. The session's end lies days ahead, so the replay is still running.
