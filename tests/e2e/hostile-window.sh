@@ -2,12 +2,15 @@
 # The window on a data folder a stranger prepared: a screenshot and the last session planted as
 # symbolic links to a file elsewhere. Neither is written through: the screenshot takes the next
 # free number, the session is not kept and says why, and the file behind the links keeps its
-# bytes. A leftover of a killed write is gone once the game has started.
-# Usage: hostile-window.sh GAME DATA-DIR
+# bytes. A leftover of a killed write is gone once the game has started. SIGTERM and SIGHUP
+# during a replay in the window end it as closing the window does, and its private copy of the
+# data is removed.
+# Usage: hostile-window.sh GAME DATA-DIR SESSION
 set -euo pipefail
 
 game=$(realpath "$1")
 data=$(realpath "$2")
+session=$(realpath "$3")
 source "$(dirname "$0")/x11.sh"
 
 printf 'bait\n' >"$work/bait"
@@ -31,4 +34,17 @@ game_end 10
 [[ $(cat "$work/bait") == bait ]] || fail "a write went through a planted link"
 [[ -L $work/data/trompelino-001.png && -L $work/data/last-session.rec ]] ||
   fail "a planted link was replaced"
+
+# The session's end lies days ahead, so the replay is still running when the signal comes.
+head -n -2 "$session" >"$work/long.rec"
+echo "999999999999 end closed" >>"$work/long.rec"
+mkdir "$work/tmp"
+for signal in TERM HUP; do
+  TMPDIR=$work/tmp start_game "$game" "$data" --replay "$work/long.rec" --force
+  [[ -n $(ls -A "$work/tmp") ]] || fail "the replay has no private folder in TMPDIR"
+  kill -"$signal" "$game_pid"
+  game_end 10
+  [[ $code == 0 ]] || fail "SIG$signal during a replay: exit code $code"
+  [[ -z $(ls -A "$work/tmp") ]] || fail "SIG$signal left the replay's folder: $(ls -A "$work/tmp")"
+done
 echo "hostile-window: passed"

@@ -13,18 +13,24 @@ extern "C" void Catch(int signal) {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-}  // namespace
-
-void CatchStopSignals() {
+void CatchStopSignal(int signal) {
   struct sigaction action {};
   action.sa_handler = Catch;
   sigemptyset(&action.sa_mask);
-  for (const int signal : kStopSignals) {
-    // One ignored when the program starts (a command run in the background) stays ignored.
-    struct sigaction before {};
-    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
-  }
+  // One ignored when the program starts (a command run in the background) stays ignored.
+  struct sigaction before {};
+  if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) return;
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void CatchStopSignals() {
+  for (const int signal : kStopSignals) CatchStopSignal(signal);
+}
+
+void CatchHangUp() {
+  CatchStopSignal(SIGHUP);
 }
 
 int StopSignal() {

@@ -22,6 +22,7 @@
 #include "platform/host/pacing.h"
 #include "platform/host/printable.h"
 #include "platform/host/session_player.h"
+#include "platform/host/stop_signal.h"
 #include "platform/host/window_gamepad.h"
 #include "platform/host/window_gone.h"
 #include "platform/host/window_input.h"
@@ -495,7 +496,7 @@ struct WindowHost::Window {
   // what the window needs.
   void StayPaused() {
     SDL_Event event;
-    while (paused && !quit) {
+    while (paused && !quit && StopSignal() == 0) {
       LookAtPads(true);
       if (SDL_WaitEventTimeout(&event, kPadLookMs) == 0) {
         if (message && Steady::now() >= messageUntil) RedrawIfChanged();
@@ -637,7 +638,7 @@ void WindowHost::Idle(uint64_t until) {
   }
   if (w.message && Steady::now() >= w.messageUntil) w.redrawDue = true;
   // Ends as the program would end itself: what it wrote is kept whole.
-  if (w.quit || WindowGone()) pc::Terminate(kExitClosed);
+  if (w.quit || WindowGone() || StopSignal() != 0) pc::Terminate(kExitClosed);
   if (step.sleepUs == 0) {
     if (real >= w.lastLookUs + kLookUs * w.speed) {
       w.lastLookUs = real;

@@ -20,6 +20,7 @@
 #include "platform/host/session_data.h"
 #include "platform/host/session_outcome.h"
 #include "platform/host/session_recorder.h"
+#include "platform/host/stop_signal.h"
 #include "platform/host/submit.h"
 #include "platform/host/window_host.h"
 #include "platform/host/window_settings.h"
@@ -299,6 +300,7 @@ int main(int argc, char** argv) {
       }
       return MoveFolder(settings);
     }
+    host::CatchHangUp();
     return Play(settings);
   } catch (const pc::Fault& fault) {
     std::fprintf(stderr, "trompelino: fault of the program: %s\n", fault.what.c_str());
