@@ -1,8 +1,10 @@
 #include "platform/host/pad_pointer.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace host {
 namespace {
@@ -31,10 +33,19 @@ int Whole(double& carry) {
 }  // namespace
 
 bool ReadPadSpeed(std::string_view text, double& speed) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !(value >= kPadSpeedMin) ||
-      !(value <= kPadSpeedMax)) {
+  // Digits and one point only, then strtod: the page's C++ library reads no double with
+  // from_chars. The program never sets a locale, so the point is the C locale's.
+  const auto digits = std::count_if(
+      text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  if (digits == 0 || text.size() - static_cast<size_t>(digits) > 1 ||
+      (text.size() > static_cast<size_t>(digits) &&
+       std::count(text.begin(), text.end(), '.') != 1)) {
+    return false;
+  }
+  const std::string copy(text);
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size() || !(value >= kPadSpeedMin) || !(value <= kPadSpeedMax)) {
     return false;
   }
   speed = value;

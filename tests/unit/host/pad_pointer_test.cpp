@@ -82,4 +82,22 @@ TEST(PadPointer, AxisOfTheHostsRange) {
   EXPECT_EQ(host::PadAxis(-32768), -1);
 }
 
+TEST(PadPointer, SpeedAsWritten) {
+  const struct {
+    const char* text;
+    bool taken;
+    double speed;
+  } cases[] = {
+      {"1", true, 1},    {"0.5", true, 0.5}, {"2.25", true, 2.25}, {".25", true, 0.25},
+      {"4", true, 4},    {"4.5", false, 0},  {"0.1", false, 0},    {"", false, 0},
+      {" 1", false, 0},  {"1 ", false, 0},   {"1x", false, 0},     {"-1", false, 0},
+      {"nan", false, 0}, {"inf", false, 0},  {"0x2", false, 0},    {"+2", false, 0},
+  };
+  for (const auto& c : cases) {
+    double speed = -7;
+    EXPECT_EQ(host::ReadPadSpeed(c.text, speed), c.taken) << '"' << c.text << '"';
+    EXPECT_EQ(speed, c.taken ? c.speed : -7) << '"' << c.text << '"';
+  }
+}
+
 }  // namespace
