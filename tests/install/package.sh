@@ -35,7 +35,8 @@ done
 
 # Debian's own checks. Two are still open: the package has no copyright file (the project
 # names no licence yet), and its programs are in /usr/bin, not /usr/games.
-lintian --suppress-tags no-copyright-file,package-section-games-but-contains-no-game \
+# lintian keeps a scratch file of its own in the temporary folder: this test's, removed at exit.
+TMPDIR=$work lintian --suppress-tags no-copyright-file,package-section-games-but-contains-no-game \
   --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
   fail "lintian: $(grep -v 'root privileges' "$work/lintian.log")"
 
