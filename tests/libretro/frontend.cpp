@@ -227,7 +227,7 @@ int16_t Answer(unsigned port, unsigned device, unsigned index, unsigned id) {
 }
 
 // A key as the runner names it, as the frontend's keyboard sends it.
-void SendKey(const std::string& spec) {
+void SendKey(const std::string& name) {
   static const std::map<std::string, unsigned> kNamed = {
       {"esc", RETROK_ESCAPE},    {"enter", RETROK_RETURN},
       {"space", RETROK_SPACE},   {"backspace", RETROK_BACKSPACE},
@@ -245,19 +245,19 @@ void SendKey(const std::string& spec) {
   unsigned code = 0;
   uint32_t character = 0;
   uint16_t mods = 0;
-  if (const auto named = kNamed.find(spec); named != kNamed.end()) {
+  if (const auto named = kNamed.find(name); named != kNamed.end()) {
     code = named->second;
-    character = spec == "space" ? ' ' : spec == "enter" ? '\r' : 0;
-  } else if (spec.rfind("alt+", 0) == 0 && spec.size() == 5) {
-    code = static_cast<unsigned>(std::tolower(static_cast<unsigned char>(spec[4])));
+    character = name == "space" ? ' ' : name == "enter" ? '\r' : 0;
+  } else if (name.rfind("alt+", 0) == 0 && name.size() == 5) {
+    code = static_cast<unsigned>(std::tolower(static_cast<unsigned char>(name[4])));
     mods = RETROKMOD_ALT;
-  } else if (spec.size() == 1) {
-    const auto c = static_cast<unsigned char>(spec[0]);
+  } else if (name.size() == 1) {
+    const auto c = static_cast<unsigned char>(name[0]);
     code = static_cast<unsigned>(std::tolower(c));
     character = c;
     if (std::isupper(c)) mods = RETROKMOD_SHIFT;
   } else {
-    Die("unknown key " + spec);
+    Die("unknown key " + name);
   }
   keyboard(true, code, character, mods);
   keyboard(false, code, 0, mods);
