@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/host/cp437.h"
 #include "platform/host/input.h"
 #include "platform/host/scancodes.h"
 
@@ -30,26 +31,6 @@ constexpr FrontendKey kNamedKeys[] = {
     {RETROK_F9, kScanF9},          {RETROK_F10, kScanF10},
 };
 
-std::string Utf8(uint32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
 // A point of the frontend's pointer (-32767..32767 across the picture) as a screen pixel.
 int PointerPixel(int16_t at, int size) {
   return std::clamp((at + 32768) * size / 65536, 0, size - 1);
@@ -74,7 +55,9 @@ bool KeystrokeOfKey(unsigned keycode, uint32_t character, uint16_t modifiers, pc
     return true;
   }
   if (alt || character < 32 || character == 127) return false;
-  return TypedKeystroke(Utf8(character), out);
+  std::string typed;
+  AppendUtf8(typed, static_cast<char32_t>(character));
+  return TypedKeystroke(typed, out);
 }
 
 void CoreInput::Key(bool down, unsigned keycode, uint32_t character, uint16_t modifiers) {
