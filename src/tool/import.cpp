@@ -1,13 +1,17 @@
 #include "tool/import.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/host/display.h"
+#include "platform/pc/file_writes.h"
 #include "tool/catalogue.h"
 #include "tool/font_sheet.h"
 #include "tool/gamefiles.h"
@@ -37,6 +41,12 @@ Palette PaletteOfPng(const PngPixels& png, const std::string& file) {
   return p;
 }
 
+std::string Lower(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
 std::string Colour(const uint8_t* rgba) {
   char text[8];
   std::snprintf(text, sizeof text, "#%02X%02X%02X", rgba[0], rgba[1], rgba[2]);
@@ -44,7 +54,9 @@ std::string Colour(const uint8_t* rgba) {
 }
 
 // The palette index of every pixel. Sprites and glyphs (zero transparent) take 0 for a clear
-// pixel, and never 0 for a visible one, since the game does not draw 0.
+// pixel, and never 0 for a visible one, since the game does not draw 0. A picture with colours
+// the palette lacks is refused with the first such pixel and how many more there are, so that one
+// run tells the whole of what to mend.
 std::vector<uint8_t> FitToPalette(const PngPixels& png, const Palette& palette,
                                   bool zeroTransparent, const std::string& file,
                                   std::string_view paletteName) {
@@ -52,18 +64,29 @@ std::vector<uint8_t> FitToPalette(const PngPixels& png, const Palette& palette,
   for (size_t k = 0; k < sizeof colours; ++k) colours[k] = host::ExpandDac(palette.value[k]);
   const size_t count = static_cast<size_t>(png.width) * static_cast<size_t>(png.height);
   std::vector<uint8_t> indices(count);
+  std::string first;
+  size_t badPixels = 0;
+  std::set<uint32_t> badColours;
+  const auto bad = [&](size_t i, const std::string& what, uint32_t colour) {
+    if (first.empty()) {
+      first = file + ": pixel (" + std::to_string(i % static_cast<size_t>(png.width)) + ", " +
+              std::to_string(i / static_cast<size_t>(png.width)) + ") " + what;
+    }
+    ++badPixels;
+    badColours.insert(colour);
+  };
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* rgba = png.rgba.data() + 4 * i;
-    const auto fail = [&](const std::string& what) {
-      throw std::runtime_error(file + ": pixel (" +
-                               std::to_string(i % static_cast<size_t>(png.width)) + ", " +
-                               std::to_string(i / static_cast<size_t>(png.width)) + ") " + what);
-    };
     if (zeroTransparent && rgba[3] == 0) {
       indices[i] = 0;
       continue;
     }
-    if (rgba[3] != 0xFF) fail("is partly transparent; the game's pixels are opaque or clear");
+    const uint32_t colour =
+        static_cast<uint32_t>(rgba[0] << 24 | rgba[1] << 16 | rgba[2] << 8) | rgba[3];
+    if (rgba[3] != 0xFF) {
+      bad(i, "is partly transparent; the game's pixels are opaque or clear", colour);
+      continue;
+    }
     if (png.indexed) {
       const size_t index = png.indices[i];
       if (3 * index + 2 < png.rgb.size() && std::equal(rgba, rgba + 3, colours + 3 * index) &&
@@ -75,11 +98,19 @@ std::vector<uint8_t> FitToPalette(const PngPixels& png, const Palette& palette,
     size_t entry = zeroTransparent ? 1 : 0;
     while (entry < 256 && !std::equal(rgba, rgba + 3, colours + 3 * entry)) ++entry;
     if (entry == 256) {
-      fail("is " + Colour(rgba) + ", a colour " + std::string(paletteName) + " does not have" +
-           (zeroTransparent ? " (its entry 0 is clear)" : ""));
+      bad(i,
+          "is " + Colour(rgba) + ", a colour " + std::string(paletteName) + " does not have" +
+              (zeroTransparent ? " (its entry 0 is clear)" : ""),
+          colour);
+      continue;
     }
     indices[i] = static_cast<uint8_t>(entry);
   }
+  if (badPixels > 1) {
+    first += "; " + std::to_string(badPixels) + " pixels in all, of " +
+             std::to_string(badColours.size()) + (badColours.size() == 1 ? " colour" : " colours");
+  }
+  if (!first.empty()) throw std::runtime_error(first);
   return indices;
 }
 
@@ -95,24 +126,37 @@ void CheckSpriteSize(const DataFileInfo& f, const PngPixels& png, const std::str
   }
 }
 
+// A data file import is to write, and the exported file it comes from.
+struct Output {
+  std::string name;  // as the game opens it
+  std::vector<uint8_t> bytes;
+  std::string from;
+};
+
 class Importer {
  public:
-  Importer(fs::path srcDir, fs::path data, fs::path below, std::ostream& log)
-      : srcDir_(std::move(srcDir)), data_(std::move(data)), below_(std::move(below)), log_(log) {}
+  Importer(fs::path srcDir, fs::path data, fs::path below)
+      : srcDir_(std::move(srcDir)), data_(std::move(data)), below_(std::move(below)) {}
 
-  void Import(const DataFileInfo& f, const fs::path& path) {
+  // The data files the exported file at path makes (a picture with a palette of its own makes
+  // two). Throws std::runtime_error naming the file when it cannot be made into them.
+  std::vector<Output> Read(const DataFileInfo& f, const fs::path& path) {
     const std::string file = path.filename().string();
+    std::vector<Output> out;
+    const auto make = [&](std::string_view name, std::vector<uint8_t> bytes) {
+      out.push_back({std::string(name), std::move(bytes), file});
+    };
     switch (f.kind) {
       case Kind::Levels:
-        Write(f.name, ReadHostFile(path));
+        make(f.name, ReadHostFile(path));
         break;
       case Kind::Records: {
         const std::vector<uint8_t> text = ReadHostFile(path);
-        Write(f.name, RecordsFile({text.begin(), text.end()}, file));
+        make(f.name, RecordsFile({text.begin(), text.end()}, file));
         break;
       }
       case Kind::Palette:
-        Write(f.name, Bytes(PaletteOfPng(ReadPng(path.string()), file)));
+        make(f.name, Bytes(PaletteOfPng(ReadPng(path.string()), file)));
         break;
       case Kind::Picture: {
         const PngPixels png = ReadPng(path.string());
@@ -121,13 +165,22 @@ class Importer {
                                    std::to_string(png.height) + "; a picture is 320 x 200");
         }
         const DataFileInfo* own = FindDataFile(f.palette);
-        if (own != nullptr && PictureCarrying(*own) == &f) {
+        if (own != nullptr && PictureCarrying(*own) == &f && png.indexed) {
           // Its colours are its palette: the indices stand as they are.
-          const Palette p = PaletteOfPng(png, file);
-          Write(f.palette, Bytes(p));
-          Write(f.name, png.indices);
+          make(f.palette, Bytes(PaletteOfPng(png, file)));
+          make(f.name, png.indices);
+        } else if (own != nullptr && PictureCarrying(*own) == &f) {
+          // Plain colours bring no palette: they are taken in the one the picture has now.
+          try {
+            make(f.name, FitToPalette(png, PaletteFor(f.palette), false, file, f.palette));
+          } catch (const std::runtime_error& e) {
+            throw std::runtime_error(std::string(e.what()) +
+                                     "; new colours come only with an indexed PNG (256 colours), "
+                                     "whose palette becomes " +
+                                     std::string(f.palette));
+          }
         } else {
-          Write(f.name, FitToPalette(png, PaletteFor(f.palette), false, file, f.palette));
+          make(f.name, FitToPalette(png, PaletteFor(f.palette), false, file, f.palette));
         }
         break;
       }
@@ -139,7 +192,7 @@ class Importer {
         const std::vector<uint8_t> pixels =
             FitToPalette(png, PaletteFor(f.palette), true, file, f.palette);
         bytes.insert(bytes.end(), pixels.begin(), pixels.end());
-        Write(f.name, bytes);
+        make(f.name, std::move(bytes));
         break;
       }
       case Kind::Font: {
@@ -149,12 +202,13 @@ class Importer {
         const std::string indexName = std::string(f.name) + ".txt";
         const fs::path indexPath = srcDir_ / indexName;
         const std::vector<uint8_t> index = ReadHostFile(indexPath);
-        Write(f.name, FontFile(CutFontSheet(pixels, png.width, png.height,
-                                            {index.begin(), index.end()}, indexName, f),
-                               f));
+        make(f.name, FontFile(CutFontSheet(pixels, png.width, png.height,
+                                           {index.begin(), index.end()}, indexName, f),
+                              f));
         break;
       }
     }
+    return out;
   }
 
  private:
@@ -162,19 +216,21 @@ class Importer {
     return {p.value, p.value + sizeof p.value};
   }
 
-  // A palette from the export (its own picture, or the picture carrying it), else the data
-  // file in data or in the standard data.
+  // A palette from the export (its own picture, or the indexed picture carrying it), else the
+  // data file in data or in the standard data.
   const Palette& PaletteFor(std::string_view name) {
     const std::string key(name);
     if (const auto it = palettes_.find(key); it != palettes_.end()) return it->second;
     const DataFileInfo* info = FindDataFile(name);
-    std::vector<std::string> pictures = {ExportedName(*info)};
-    if (const DataFileInfo* picture = PictureCarrying(*info)) {
-      pictures.push_back(ExportedName(*picture));
+    if (const std::string found = FindInFolder(srcDir_, ExportedName(*info)); !found.empty()) {
+      return palettes_[key] = PaletteOfPng(ReadPng((srcDir_ / found).string()), found);
     }
-    for (const std::string& png : pictures) {
-      if (const std::string found = FindInFolder(srcDir_, png); !found.empty()) {
-        return palettes_[key] = PaletteOfPng(ReadPng((srcDir_ / found).string()), found);
+    if (const DataFileInfo* picture = PictureCarrying(*info)) {
+      if (const std::string found = FindInFolder(srcDir_, ExportedName(*picture)); !found.empty()) {
+        // A picture saved as plain colours carries no palette.
+        if (const PngPixels png = ReadPng((srcDir_ / found).string()); png.indexed) {
+          return palettes_[key] = PaletteOfPng(png, found);
+        }
       }
     }
     for (const fs::path& dir : {data_, below_}) {
@@ -190,20 +246,27 @@ class Importer {
     throw std::runtime_error(key + " is needed for the colours, and it is not found");
   }
 
-  void Write(std::string_view name, const std::vector<uint8_t>& bytes) {
-    // A file of the game already there keeps its name, whatever its case.
-    std::string target = FindInFolder(data_, name);
-    if (target.empty()) target = name;
-    WriteHostFile(data_ / target, bytes);
-    log_ << target << '\n';
-  }
-
   fs::path srcDir_, data_, below_;
   std::map<std::string, Palette> palettes_;
-  std::ostream& log_;
 };
 
+// Where an output goes in data: a file of the game already there keeps its name, whatever its
+// case.
+fs::path Target(const fs::path& data, std::string_view name) {
+  std::string target = FindInFolder(data, name);
+  return data / (target.empty() ? std::string(name) : target);
+}
+
 }  // namespace
+
+ImportProblems::ImportProblems(std::vector<std::string> found)
+    : std::runtime_error([&] {
+        std::string text;
+        for (const std::string& p : found) text += p + "\n";
+        return text + "nothing is imported: " + std::to_string(found.size()) +
+               (found.size() == 1 ? " problem" : " problems") + " to mend first";
+      }()),
+      problems(std::move(found)) {}
 
 void ImportData(const fs::path& src, const fs::path& data, const fs::path& below, std::ostream& log,
                 std::ostream& warnings) {
@@ -221,18 +284,50 @@ void ImportData(const fs::path& src, const fs::path& data, const fs::path& below
   } else {
     throw std::runtime_error(src.string() + ": no such file or folder");
   }
-  fs::create_directories(data, ec);
-  if (ec) throw std::runtime_error(data.string() + ": cannot be made: " + ec.message());
-  Importer importer(srcDir, data, below, log);
+  // Every file is read and made into its data first: one bad file leaves data as it was, and
+  // every problem is told at once.
+  Importer importer(srcDir, data, below);
+  std::vector<Output> outputs;
+  std::vector<std::string> problems;
   for (const fs::path& path : files) {
     const std::string name = path.filename().string();
     if (const DataFileInfo* f = SourceOf(name)) {
-      importer.Import(*f, path);
+      try {
+        for (Output& o : importer.Read(*f, path)) outputs.push_back(std::move(o));
+      } catch (const std::runtime_error& e) {
+        problems.push_back(e.what());
+      }
     } else if (const DataFileInfo* font = FindDataFile(path.stem().string());
                !(font != nullptr && font->kind == Kind::Font && path.extension() == ".txt")) {
-      if (srcDir != src) throw std::runtime_error(name + ": stands for no file the game reads");
+      if (srcDir != src) {
+        problems.push_back(name + ": stands for no file the game reads");
+        continue;
+      }
       warnings << name << ": warning: skipped, it stands for no file the game reads\n";
     }
+  }
+  std::map<std::string, const Output*> made;
+  for (const Output& o : outputs) {
+    const auto [it, added] = made.emplace(Lower(o.name), &o);
+    if (!added) {
+      problems.push_back(o.from + ": makes " + o.name + ", as " + it->second->from +
+                         " does; keep one of them");
+    }
+    // What would stop the write later is told now, before anything is written.
+    const fs::path target = Target(data, o.name);
+    const fs::file_status status = fs::symlink_status(target, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+      problems.push_back(target.string() + ": cannot be written: " +
+                         pc::WriteProblem(fs::is_symlink(status) ? ELOOP : EINVAL));
+    }
+  }
+  if (!problems.empty()) throw ImportProblems(std::move(problems));
+  fs::create_directories(data, ec);
+  if (ec) throw std::runtime_error(data.string() + ": cannot be made: " + ec.message());
+  for (const Output& o : outputs) {
+    const fs::path target = Target(data, o.name);
+    WriteHostFile(target, o.bytes);
+    log << target.filename().string() << '\n';
   }
 }
 

@@ -1,4 +1,5 @@
 // trompelino-tool: export, import and checking of the game's data files, and level sheets.
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -6,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/printable.h"
 #include "tool/check.h"
 #include "tool/export.h"
 #include "tool/gamefiles.h"
@@ -111,7 +113,12 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     // 1 is check's "the data has errors"; a file the tool could not read, use or write is 2,
     // as it is for the game's other programs.
-    std::cerr << "trompelino-tool: " << e.what() << '\n';
+    std::string_view text = e.what();
+    while (!text.empty()) {
+      const size_t end = std::min(text.find('\n'), text.size());
+      std::cerr << "trompelino-tool: " << host::Printable(text.substr(0, end)) << '\n';
+      text.remove_prefix(std::min(end + 1, text.size()));
+    }
     return 2;
   }
   return 0;

@@ -47,6 +47,16 @@ for f in "$data"/*; do
   cmp -s "$f" "$work/back/${f##*/}" || fail "${f##*/} differs after export and import"
 done
 
+# Two bad files among good ones: both told, nothing written.
+cp -r "$work/export" "$work/bad"
+printf 'lots "NUBE"\n' >"$work/bad/records.dat.txt"
+cp "$work/export/Bola.spr.png" "$work/bad/Rojo.spr.png"
+run 2 import "$work/bad" "$work/none"
+has err 'trompelino-tool: Rojo\.spr\.png: is 10 x 10; the game.s positions assume 16 x 8'
+has err 'trompelino-tool: records\.dat\.txt:1: expected a score.*'
+has err 'trompelino-tool: nothing is imported: 2 problems to mend first'
+[[ -e $work/none ]] && fail "a refused import made its folder"
+
 run 0 check "$data"
 [[ -s $work/out ]] && fail "check of the game's data reports: $(cat "$work/out")"
 

@@ -124,4 +124,55 @@ TEST_F(ImportTest, APictureWithAPaletteOfItsOwnWritesThatPaletteToo) {
             std::vector<uint8_t>(menu.palette.value, menu.palette.value + 768));
 }
 
+TEST_F(ImportTest, EveryFileIsCheckedBeforeAnyIsWrittenAndEveryProblemTold) {
+  const fs::path src = Dir("src"), data = Dir("data") / "pack";
+  fs::copy(exported, src);
+  host::Image odd = AsColours("Azul.spr.png");
+  odd.rgb[3 * (2 * 16 + 3)] ^= 1;  // pixels (3, 2) and (5, 2) off, in two colours
+  odd.rgb[3 * (2 * 16 + 5) + 1] ^= 1;
+  ASSERT_TRUE(host::WritePng((src / "Azul.spr.png").string(), odd));
+  ASSERT_TRUE(host::WritePng((src / "Rojo.spr.png").string(),
+                             host::Image{17, 8, std::vector<uint8_t>(17 * 8 * 3, 0)}));
+  Write(src / "records.dat.txt", "lots \"NUBE\"\n");
+  std::ostringstream log, warnings;
+  try {
+    tool::ImportData(src, data, StandardData(), log, warnings);
+    FAIL() << "imported";
+  } catch (const tool::ImportProblems& e) {
+    ASSERT_EQ(e.problems.size(), 3u) << e.what();
+    EXPECT_TRUE(e.problems[0].starts_with("Azul.spr.png: pixel (3, 2) is #")) << e.problems[0];
+    EXPECT_TRUE(e.problems[0].ends_with("; 2 pixels in all, of 2 colours")) << e.problems[0];
+    EXPECT_TRUE(e.problems[1].starts_with("Rojo.spr.png: is 17 x 8")) << e.problems[1];
+    EXPECT_TRUE(e.problems[2].starts_with("records.dat.txt:1: expected a score")) << e.problems[2];
+    EXPECT_TRUE(std::string(e.what()).ends_with("nothing is imported: 3 problems to mend first"));
+  }
+  EXPECT_FALSE(fs::exists(data)) << "a folder was made for an import that wrote nothing";
+  EXPECT_EQ(log.str(), "");
+}
+
+TEST_F(ImportTest, APlainColourPictureWithAPaletteOfItsOwnIsTakenInThatPalette) {
+  const fs::path src = Dir("src"), data = Dir("data");
+  const host::Image logo = AsColours("logotipo.dib.png");
+  ASSERT_TRUE(host::WritePng((src / "logotipo.dib.png").string(), logo));
+  EXPECT_EQ(ImportFailure(src, data), "");
+  // The same colours, though a colour the palette holds twice may take the other entry.
+  const std::vector<uint8_t> pixels = Read(data / "logotipo.dib"),
+                             palette = Read(StandardData() / "logotipo.pal");
+  ASSERT_EQ(pixels.size(), 64000u);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    for (size_t c = 0; c < 3; ++c) {
+      ASSERT_EQ(host::ExpandDac(palette[3 * pixels[i] + c]), logo.rgb[3 * i + c]) << i;
+    }
+  }
+  EXPECT_FALSE(fs::exists(data / "logotipo.pal")) << "plain colours bring no palette";
+
+  host::Image other = logo;
+  other.rgb[0] ^= 1;
+  ASSERT_TRUE(host::WritePng((src / "logotipo.dib.png").string(), other));
+  const std::string failure = ImportFailure(src, Dir("data2"));
+  EXPECT_TRUE(failure.starts_with("logotipo.dib.png: pixel (0, 0) is #")) << failure;
+  EXPECT_NE(failure.find("new colours come only with an indexed PNG"), std::string::npos)
+      << failure;
+}
+
 }  // namespace
