@@ -1,9 +1,14 @@
 #include "tool/check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "graphics/pictures.h"
+#include "platform/host/cp437.h"
+#include "platform/host/printable.h"
 #include "text/text.h"
 #include "tool/catalogue.h"
 #include "tool/level_reading.h"
@@ -22,19 +27,71 @@ std::string Size(int w, int h) {
   return std::to_string(w) + " x " + std::to_string(h);
 }
 
+// A character of a file as the game shows it: its code page 437 character in UTF-8, a control
+// character as an escape.
+std::string Shown(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u < 0x20 || u == 0x7F) return host::Printable(std::string(1, c));
+  return host::Cp437ToUtf8(std::string_view(&c, 1));
+}
+
+// The edits that make one name the other, letter case aside.
+size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j < row.size(); ++j) row[j] = j;
+  for (size_t i = 0; i < a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i + 1;
+    for (size_t j = 0; j < b.size(); ++j) {
+      const size_t above = row[j + 1];
+      const bool same = std::tolower(static_cast<unsigned char>(a[i])) ==
+                        std::tolower(static_cast<unsigned char>(b[j]));
+      row[j + 1] = std::min({above + 1, row[j] + 1, diagonal + (same ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// A misspelling is a letter or two away.
+bool Near(std::string_view a, std::string_view b) {
+  return Distance(a, b) <= 2;
+}
+
+// A folder as a shell takes it in a command to copy.
+std::string ForShell(const std::string& path) {
+  const bool plain = std::all_of(path.begin(), path.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("/._-+,").find(c) != std::string_view::npos;
+  });
+  if (plain && !path.empty()) return path;
+  std::string quoted = "'";
+  for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 class Checker {
  public:
-  explicit Checker(const Folders& folders) : folders_(folders) {}
+  // alone: the folder is checked by itself, not as a mod over the game's data.
+  Checker(const Folders& folders, bool alone) : folders_(folders), alone_(alone) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folders_.front(), ec)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_regular_file() && FindDataFile(name) == nullptr) foreign_.push_back(name);
+    }
+    std::sort(foreign_.begin(), foreign_.end());
+  }
 
   void Run() {
+    std::vector<const DataFileInfo*> missing;
+    size_t opened = 0;
     for (const DataFileInfo& f : DataFiles()) {
       file_ = &f;
       path_ = Where(f.name);
+      opened += f.opened ? 1 : 0;
       std::vector<uint8_t> bytes;
       if (!ReadFileStart(f.name, kLargestRead, bytes, size_)) {
-        if (f.opened)
-          Report(0, true,
-                 std::string("missing; ") + "the game reads it for " + std::string(f.shownBy));
+        if (f.opened) missing.push_back(&f);
         continue;
       }
       broken_ = false;
@@ -67,6 +124,7 @@ class Checker {
       }
       if (f.name == "fuentemp.fnt" && !broken_) smallFont_ = true;
     }
+    Missing(missing, opened);
     if (folders_.size() > 1) ForeignFiles();
     if (!levelPath_.empty()) {
       path_ = levelPath_;
@@ -88,28 +146,67 @@ class Checker {
     return (folders_.front() / name).string();
   }
 
-  // In a mod, a file of another name is most likely a misspelt one: the game never opens it.
-  void ForeignFiles() {
-    std::error_code ec;
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folders_.front(), ec)) {
-      const std::string name = entry.path().filename().string();
-      if (entry.is_regular_file() && FindDataFile(name) == nullptr) names.push_back(name);
+  // Most files missing from a folder checked by itself make a mod, not a broken game: that is
+  // said once. Else each is an error, with a name near its own that the folder holds.
+  void Missing(const std::vector<const DataFileInfo*>& missing, size_t opened) {
+    if (alone_ && missing.size() * 2 > opened) {
+      const std::string dir = folders_.front().string();
+      file_ = FindDataFile("fases.txt");
+      path_ = dir;
+      const size_t held = opened - missing.size();
+      Report(0, true,
+             (held == 0 ? "holds none of the " + std::to_string(opened) + " files the game reads"
+                        : "holds only " + std::to_string(held) + " of the " +
+                              std::to_string(opened) + " files the game reads") +
+                 "; a mod holds only the files it changes, and is checked over the game's data "
+                 "with: trompelino-tool check --mod " +
+                 ForShell(dir),
+             true);
+      return;
     }
-    std::sort(names.begin(), names.end());
-    const DataFileInfo* levels = FindDataFile("fases.txt");
-    for (const std::string& name : names) {
-      file_ = levels;
-      path_ = (folders_.front() / name).string();
-      Report(0, false, "the game reads no file of this name");
+    for (const DataFileInfo* f : missing) {
+      file_ = f;
+      path_ = Where(f->name);
+      std::string message = "missing; the game reads it for " + std::string(f->shownBy);
+      for (const std::string& name : foreign_) {
+        if (Near(name, f->name)) {
+          message += "; the folder holds " + name + ": rename it " + std::string(f->name);
+          break;
+        }
+      }
+      Report(0, true, message);
     }
   }
 
-  void Report(int line, bool error, const std::string& message) {
+  // In a mod, a file of another name is most likely a misspelt one, or an exported picture that
+  // was never imported: the game never opens it.
+  void ForeignFiles() {
+    const DataFileInfo* levels = FindDataFile("fases.txt");
+    for (const std::string& name : foreign_) {
+      file_ = levels;
+      path_ = (folders_.front() / name).string();
+      std::string message = "the game reads no file of this name";
+      for (const DataFileInfo& f : DataFiles()) {
+        if (SameName(ExportedName(f), name) ||
+            (f.kind == Kind::Font && SameName(std::string(f.name) + ".txt", name))) {
+          message += "; it is exported from " + std::string(f.name) +
+                     ", and trompelino-tool import makes " + std::string(f.name) + " of it";
+          break;
+        }
+        if (Near(name, f.name) && FindInFolder(folders_.front(), f.name).empty()) {
+          message += "; did you mean " + std::string(f.name) + "? Rename it so";
+          break;
+        }
+      }
+      Report(0, false, message);
+    }
+  }
+
+  void Report(int line, bool error, const std::string& message, bool cause = false) {
     // A file no screen opens cannot stop the game.
     error = error && file_->opened;
     broken_ = broken_ || error;
-    problems.push_back({path_, line, error, message});
+    problems.push_back({path_, line, error, message, cause});
   }
 
   void Length(const std::vector<uint8_t>&, size_t wanted, const std::string& what) {
@@ -229,14 +326,18 @@ class Checker {
     const auto& lines = f.lines;
     for (size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].find('\n') != std::string::npos) {
+        // What the game makes of the rest is no help: it is all read as other lines.
         Report(static_cast<int>(i + 1), true,
                "a line feed without a carriage return before it does not end a line; the "
-               "game ends lines only at CR LF");
-        break;
+               "game ends lines only at CR LF, and reads this file as " +
+                   std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines") +
+                   ". Save it with CR LF line ends (DOS or Windows line ends)",
+               true);
+        return;
       }
     }
     if (f.levels.empty()) Report(1, true, "no level before the end line");
-    for (size_t k = 0; k < f.levels.size(); ++k)
+    for (size_t k = 0; k < f.levels.size() && !shifted_; ++k)
       CheckLevel(f, f.levels[k], static_cast<int>(k + 1));
     if (!f.endLine) {
       Report(f.lastLine, true,
@@ -260,7 +361,7 @@ class Checker {
     for (const char c : text) {
       if (c != ' ' && GlyphIndex(static_cast<uint8_t>(c)) == 36) {
         Report(line, false,
-               what + ": '" + std::string(1, c) +
+               what + ": '" + Shown(c) +
                    "' shows as a blank; the fonts have 0 to 9, A to Z, space, "
                    "full stop and comma");
         return;
@@ -298,17 +399,33 @@ class Checker {
     for (uint8_t row = 1; row <= 8; ++row) {
       const int line = at + 1 + row;
       const std::string text = Line(f, line);
-      if (text.starts_with("EN")) {
+      // A level a line short takes the next line, the end or the next level's number, as its
+      // last rows: that explains what follows, which is read a line off.
+      const bool numberLike = text.size() == 2 &&
+                              std::isdigit(static_cast<unsigned char>(text[0])) &&
+                              std::isdigit(static_cast<unsigned char>(text[1]));
+      if (text.starts_with("EN") || numberLike) {
         Report(line, false,
-               "\"EN\" here is brick row " + std::to_string(row) + " of level " +
-                   std::to_string(number) + "; every level is exactly ten lines");
+               (numberLike ? "\"" + text + "\", a level's number, it seems," : "\"EN\"") +
+                   " here is brick row " + std::to_string(row) + " of level " +
+                   std::to_string(number) +
+                   "; every level is exactly ten lines: its number, its "
+                   "name and eight brick rows (an empty row is an empty line)" +
+                   (numberLike ? ", and the levels after it are read a line off" : ""),
+               true);
+        if (numberLike) {
+          // The rest of this level is the next one's.
+          shifted_ = true;
+          return;
+        }
+        continue;
       }
       if (text.size() > 10) Report(line, false, "the characters after column 10 are skipped");
       std::string columns;
       for (uint8_t column = 1; column <= 10 && column <= text.size(); ++column) {
         const char c = text[column - 1];
         if (c != ' ' && level.grid.At(column, row).alive == 0) {
-          columns += (columns.empty() ? "" : ", ") + std::to_string(column) + " '" + c + "'";
+          columns += (columns.empty() ? "" : ", ") + std::to_string(column) + " '" + Shown(c) + "'";
         }
       }
       if (!columns.empty()) {
@@ -326,6 +443,9 @@ class Checker {
   }
 
   const Folders& folders_;
+  const bool alone_;
+  std::vector<std::string> foreign_;  // the first folder's files of names the game never opens
+  bool shifted_ = false;              // a level is a line short: the rest is read a line off
   const DataFileInfo* file_ = nullptr;
   std::string path_, levelPath_;
   uint32_t size_ = 0;  // of the file checked, as the game sees it
@@ -335,18 +455,36 @@ class Checker {
 
 }  // namespace
 
-std::vector<Problem> CheckData(const Folders& folders) {
-  Checker checker(folders);
-  if (const int code = RunOnPc(folders, [&] { checker.Run(); }); code != 0) {
+std::vector<Problem> CheckData(const Folders& folders, const fs::path& levelFile) {
+  std::optional<LevelFileFolder> level;
+  Folders lookup = folders;
+  if (!levelFile.empty()) {
+    level.emplace(levelFile);
+    lookup.insert(lookup.begin(), level->dir());
+  }
+  Checker checker(lookup, lookup.size() == 1);
+  if (const int code = RunOnPc(lookup, [&] { checker.Run(); }); code != 0) {
     checker.problems.push_back(
         {folders.front().string(), 0, true,
          "the game's own reading stopped with run-time error " + std::to_string(code)});
   }
-  return checker.problems;
+  std::vector<Problem> problems = std::move(checker.problems);
+  if (level) {
+    const std::string copy = (level->dir() / "fases.txt").string();
+    for (Problem& p : problems) {
+      if (p.file == copy) p.file = levelFile.string();
+    }
+  }
+  // What explains the rest first, then what stops the game, then what it takes.
+  std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
+    const auto rank = [](const Problem& p) { return p.cause ? 0 : p.error ? 1 : 2; };
+    return rank(a) < rank(b);
+  });
+  return problems;
 }
 
 std::string FormatProblem(const Problem& p) {
-  std::string out = p.file;
+  std::string out = host::Printable(p.file);
   if (p.line > 0) {
     out += ':';
     out += std::to_string(p.line);

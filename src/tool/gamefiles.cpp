@@ -1,5 +1,7 @@
 #include "tool/gamefiles.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -79,6 +81,25 @@ void WriteHostFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
   if (error != 0) {
     throw std::runtime_error(path.string() + ": cannot be written: " + pc::WriteProblem(error));
   }
+}
+
+LevelFileFolder::LevelFileFolder(const fs::path& levelFile) {
+  std::string pattern = (fs::temp_directory_path() / "trompelino-levels-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a work folder");
+  dir_ = pattern;
+  try {
+    WriteHostFile(dir_ / "fases.txt", ReadHostFile(levelFile));
+  } catch (...) {
+    // A level file that cannot be read leaves no folder behind either.
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    throw;
+  }
+}
+
+LevelFileFolder::~LevelFileFolder() {
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
 }
 
 fs::path StandardDataFolder() {

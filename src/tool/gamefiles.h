@@ -40,6 +40,20 @@ std::string FindInFolder(const std::filesystem::path& dir, std::string_view name
 std::vector<uint8_t> ReadHostFile(const std::filesystem::path& path);
 void WriteHostFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
+// A folder of its own, removed with the object, in which a level file of any name is "fases.txt",
+// as the game opens it. Throws std::runtime_error naming the file when it cannot be read.
+class LevelFileFolder {
+ public:
+  explicit LevelFileFolder(const std::filesystem::path& levelFile);
+  ~LevelFileFolder();
+  LevelFileFolder(const LevelFileFolder&) = delete;
+  LevelFileFolder& operator=(const LevelFileFolder&) = delete;
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
 // The game's own data folder, as the game finds it without --data: the build's data folder in
 // the build tree, the installed one when installed. Empty when there is none.
 std::filesystem::path StandardDataFolder();

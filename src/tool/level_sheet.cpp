@@ -5,6 +5,7 @@
 
 #include "game/wall.h"
 #include "graphics/pictures.h"
+#include "tool/check.h"
 #include "tool/level_reading.h"
 #include "tool/png_file.h"
 
@@ -15,38 +16,25 @@ namespace {
 
 constexpr int kColumns = 3, kGap = 4, kWidth = 320, kHeight = 200;
 
-// A folder of its own in which the level file is "fases.txt", as the game opens it.
-class LevelFolder {
- public:
-  explicit LevelFolder(const fs::path& levelFile) {
-    std::string pattern = (fs::temp_directory_path() / "trompelino-levels-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a work folder");
-    dir_ = pattern;
-    try {
-      WriteHostFile(dir_ / "fases.txt", ReadHostFile(levelFile));
-    } catch (...) {
-      // A level file that cannot be read leaves no folder behind either.
-      std::error_code ec;
-      fs::remove_all(dir_, ec);
-      throw;
-    }
-  }
-  ~LevelFolder() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  LevelFolder(const LevelFolder&) = delete;
-  LevelFolder& operator=(const LevelFolder&) = delete;
-  const fs::path& dir() const { return dir_; }
-
- private:
-  fs::path dir_;
-};
-
 }  // namespace
 
+LevelsRefused::LevelsRefused(std::vector<std::string> found)
+    : std::runtime_error([&] {
+        std::string text;
+        for (const std::string& e : found) text += e + "\n";
+        return text + "no level is drawn: " + std::to_string(found.size()) +
+               (found.size() == 1 ? " error" : " errors") + " to mend first";
+      }()),
+      errors(std::move(found)) {}
+
 LevelPictures DrawLevels(const fs::path& levelFile, const Folders& folders) {
-  LevelFolder level(levelFile);
+  // What check refuses is no level to draw.
+  std::vector<std::string> errors;
+  for (const Problem& p : CheckData(folders, levelFile)) {
+    if (p.error) errors.push_back(FormatProblem(p));
+  }
+  if (!errors.empty()) throw LevelsRefused(std::move(errors));
+  LevelFileFolder level(levelFile);
   Folders lookup = {level.dir()};
   lookup.insert(lookup.end(), folders.begin(), folders.end());
   LevelPictures out;

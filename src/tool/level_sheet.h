@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "graphics/screenbuffer.h"
@@ -16,10 +18,18 @@ struct LevelPictures {
   Palette palette{};                               // the game's palette
 };
 
+// What check finds wrong with a level file, or with the files it is drawn with: what() is the
+// errors as check prints them, one a line, and a last line saying that nothing was drawn.
+struct LevelsRefused : std::runtime_error {
+  explicit LevelsRefused(std::vector<std::string> found);
+  std::vector<std::string> errors;
+};
+
 // Each level of the level file as a game frame shows it when the level starts, without the
 // moving parts: the playfield picture, the wall, the level's number and name, drawn with the
-// game's own sprites, fonts and drawing code found in the folders. Throws std::runtime_error
-// when the game could not read a file it needs, or when the file has no level.
+// game's own sprites, fonts and drawing code found in the folders. Throws LevelsRefused when
+// check finds an error in them (the level file read as fases.txt over the folders), and
+// std::runtime_error when the game could not read a file it needs.
 LevelPictures DrawLevels(const std::filesystem::path& levelFile, const Folders& folders);
 
 // The frames three to a row, 4 pixels apart, as an indexed PNG in the game's palette.

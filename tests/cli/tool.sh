@@ -75,11 +75,18 @@ printf '01\r\nUNO\r\nRRRR\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nEN\r\n' >"$work/mod/fas
 run 0 check --mod "$work/mod"
 has out '.*/mod/fases\.txt:11: warning: 1 levels; .*'
 run 1 check "$work/mod"
+has out '.*/mod: error: holds only 1 of the 47 files the game reads; .* with: trompelino-tool check --mod .*/mod'
 
 run 0 levels "$data/fases.txt" "$work/levels.png"
 has out '.*/levels\.png: [0-9]+ levels'
 [[ $(head -c 8 "$work/levels.png" | od -An -tx1 | tr -d ' ') == 89504e470d0a1a0a ]] ||
   fail "the level sheet is no PNG"
+# What check refuses, levels does not draw: a file of Unix line ends is one long line to the game.
+printf '01\nUNO\nRRRR\n\n\n\n\n\n\n\nEN\n' >"$work/lf.txt"
+run 2 levels "$work/lf.txt" "$work/lf.png"
+has err 'trompelino-tool: .*/lf\.txt:1: error: a line feed without a carriage return .*'
+has err 'trompelino-tool: no level is drawn: 1 error to mend first'
+[[ -e $work/lf.png ]] && fail "levels drew a file check refuses"
 run 2 levels "$work/none.txt" "$work/none.png"
 has err 'trompelino-tool: .*none\.txt: cannot be read'
 exit $failed

@@ -99,15 +99,24 @@ TEST_F(CheckTest, LevelFilesAreReadAsTheGameReadsThem) {
         "fases.txt:61: error: the file ends without the line \"EN\""}},
       {"a level of nine lines",
        "01\r\nUNO\r\nRRRR\r\n\r\n\r\n\r\n\r\n\r\n\r\nEN\r\n",
-       {"fases.txt:10: warning: \"EN\" here is brick row 8 of level 1",
-        "fases.txt:10: warning: no brick code (A C R V M I G N) in column 1 'E'",
+       {"fases.txt:10: warning: \"EN\" here is brick row 8 of level 1; every level is exactly "
+        "ten lines",
         "fases.txt:10: error: the file ends without the line \"EN\""}},
+      {"a level of nine lines before another",
+       "01\r\nUNO\r\nRRRR\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + Level("02", "DOS") + Rest(),
+       {"fases.txt:10: warning: \"02\", a level's number, it seems, here is brick row 8 of "
+        "level 1;",
+        "fases.txt:70: error: the file ends without the line \"EN\""}},
       {"line feeds alone",
        "01\nUNO\nRRRR\n\n\n\n\n\n\n\nEN\n",
-       {"fases.txt:1: error: a line feed without a carriage return",
-        "fases.txt:1: warning: the number line holds 22 characters",
-        "fases.txt:1: warning: level 1 has no brick",
-        "fases.txt:1: error: the file ends without the line \"EN\""}},
+       {"fases.txt:1: error: a line feed without a carriage return before it does not end a "
+        "line; the game ends lines only at CR LF, and reads this file as 1 line. Save it with CR "
+        "LF line ends"}},
+      {"characters in code page 437",
+       Level("01", "NI\xa5O") + Level("02", "DOS", {"R\x82\x09"}) + Rest(),
+       {"fases.txt:2: warning: the name: '\xc3\x91' shows as a blank",
+        "fases.txt:13: warning: no brick code (A C R V M I G N) in column 2 '\xc3\xa9', 3 "
+        "'\\x09'"}},
       {"two levels",
        Level("01", "UNO") + Level("02", "DOS") + "EN\r\n",
        {"fases.txt:21: warning: 2 levels; the configuration's start levels 3 to 6"}},
@@ -180,15 +189,65 @@ TEST_F(CheckTest, AModIsCheckedOverTheDataAndItsMisspeltFilesNamed) {
   const fs::path mod = Dir("pack");
   Write(mod / "fase.txt", Level("01", "UNO") + Rest());
   Write(mod / "ROJO.SPR", std::vector<uint8_t>{16, 8});
+  Write(mod / "Azul.spr.png", "a picture");
+  Write(mod / "notes.txt", "mine");
   std::vector<std::string> got;
   for (const tool::Problem& p : tool::CheckData({mod, StandardData()})) {
     got.push_back(tool::FormatProblem(p));
   }
+  const std::string unread = ": warning: the game reads no file of this name";
   ExpectProblems(got,
                  {(mod / "ROJO.SPR").string() +
                       ": error: the sprite of 16 x 8 needs 130 bytes, and the file holds 2",
-                  (mod / "fase.txt").string() + ": warning: the game reads no file of this name"},
+                  (mod / "fase.txt").string() + unread + "; did you mean fases.txt? Rename it so",
+                  (mod / "Azul.spr.png").string() + unread +
+                      "; it is exported from Azul.spr, and trompelino-tool import makes Azul.spr "
+                      "of it",
+                  (mod / "notes.txt").string() + unread},
                  "a mod");
+  EXPECT_TRUE(got.back().ends_with(unread)) << "notes.txt is near no name: " << got.back();
+}
+
+TEST_F(CheckTest, AFolderOfAFewFilesIsToldToBeCheckedAsAModAndAMisspeltOneNamed) {
+  const fs::path mod = Dir("my pack");
+  Write(mod / "fases.txt", Level("01", "UNO") + Rest());
+  std::vector<std::string> got;
+  for (const tool::Problem& p : tool::CheckData({mod})) got.push_back(tool::FormatProblem(p));
+  ExpectProblems(got,
+                 {mod.string() +
+                  ": error: holds only 1 of the 47 files the game reads; a mod holds only the "
+                  "files it changes, and is checked over the game's data with: trompelino-tool "
+                  "check --mod '" +
+                  mod.string() + "'"},
+                 "a mod checked alone");
+
+  ExpectProblems(
+      Problems([](const fs::path& dir) { fs::rename(dir / "Bola.spr", dir / "bol.spr"); }),
+      {"Bola.spr: error: missing; the game reads it for the game; the folder holds "
+       "bol.spr: rename it Bola.spr"},
+      "a misspelt file");
+}
+
+TEST_F(CheckTest, WhatExplainsTheRestComesFirstThenErrorsThenWarnings) {
+  const std::vector<std::string> got = Problems([](const fs::path& dir) {
+    Write(dir / "fases.txt", Level("01", "uno") + "02\r\nDOS\r\n" + Rest());
+    fs::resize_file(dir / "juego.dib", 100);
+  });
+  ASSERT_EQ(got.size(), 4u) << testing::PrintToString(got);
+  EXPECT_TRUE(got[0].starts_with("fases.txt:13: warning: \"02\", a level's number")) << got[0];
+  EXPECT_TRUE(got[1].starts_with("juego.dib: error:")) << got[1];
+  EXPECT_TRUE(got[2].starts_with("fases.txt:")) << got[2];
+  EXPECT_TRUE(got[2].find(": error: the file ends without") != std::string::npos) << got[2];
+  EXPECT_TRUE(got[3].starts_with("fases.txt:2: warning: the name: 'u'")) << got[3];
+}
+
+TEST_F(CheckTest, ALevelFileOfAnyNameIsCheckedAsTheGamesAndToldByItsName) {
+  const fs::path dir = Dir("levels");
+  Write(dir / "mine.lev", "01\nUNO\n");
+  const std::vector<tool::Problem> got = tool::CheckData({StandardData()}, dir / "mine.lev");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].file, (dir / "mine.lev").string());
+  EXPECT_TRUE(got[0].error && got[0].cause);
 }
 
 }  // namespace
