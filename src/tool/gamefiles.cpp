@@ -83,6 +83,18 @@ void WriteHostFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
   }
 }
 
+Problems::Problems(std::vector<std::string> found, const std::string& last)
+    : std::runtime_error([&] {
+        std::string text;
+        for (const std::string& p : found) text += p + "\n";
+        return text + last;
+      }()),
+      lines(std::move(found)) {}
+
+std::string Count(size_t n, std::string_view word) {
+  return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
+}
+
 LevelFileFolder::LevelFileFolder(const fs::path& levelFile) {
   std::string pattern = (fs::temp_directory_path() / "trompelino-levels-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a work folder");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,16 @@ std::string FindInFolder(const std::filesystem::path& dir, std::string_view name
 // through a symbolic link in its place.
 std::vector<uint8_t> ReadHostFile(const std::filesystem::path& path);
 void WriteHostFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// What the tool found wrong all at once, one line a problem: what() is them all, one a line, and
+// then last, a line saying what came of it.
+struct Problems : std::runtime_error {
+  Problems(std::vector<std::string> found, const std::string& last);
+  std::vector<std::string> lines;
+};
+
+// "N problems", "1 error": the count and its word.
+std::string Count(size_t n, std::string_view word);
 
 // A folder of its own, removed with the object, in which a level file of any name is "fases.txt",
 // as the game opens it. Throws std::runtime_error naming the file when it cannot be read.

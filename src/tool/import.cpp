@@ -260,13 +260,8 @@ fs::path Target(const fs::path& data, std::string_view name) {
 }  // namespace
 
 ImportProblems::ImportProblems(std::vector<std::string> found)
-    : std::runtime_error([&] {
-        std::string text;
-        for (const std::string& p : found) text += p + "\n";
-        return text + "nothing is imported: " + std::to_string(found.size()) +
-               (found.size() == 1 ? " problem" : " problems") + " to mend first";
-      }()),
-      problems(std::move(found)) {}
+    : Problems(found, "nothing is imported: " + Count(found.size(), "problem") + " to mend first") {
+}
 
 void ImportData(const fs::path& src, const fs::path& data, const fs::path& below, std::ostream& log,
                 std::ostream& warnings) {

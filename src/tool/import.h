@@ -3,17 +3,17 @@
 
 #include <filesystem>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tool/gamefiles.h"
 
 namespace tool {
 
 // What one import found wrong, one line a problem, in file order; what() is them all, one a line,
 // and a last line saying that nothing was imported.
-struct ImportProblems : std::runtime_error {
+struct ImportProblems : Problems {
   explicit ImportProblems(std::vector<std::string> found);
-  std::vector<std::string> problems;
 };
 
 // Reads src, a folder written by export or one file of it, and writes the data files it stands

@@ -19,13 +19,7 @@ constexpr int kColumns = 3, kGap = 4, kWidth = 320, kHeight = 200;
 }  // namespace
 
 LevelsRefused::LevelsRefused(std::vector<std::string> found)
-    : std::runtime_error([&] {
-        std::string text;
-        for (const std::string& e : found) text += e + "\n";
-        return text + "no level is drawn: " + std::to_string(found.size()) +
-               (found.size() == 1 ? " error" : " errors") + " to mend first";
-      }()),
-      errors(std::move(found)) {}
+    : Problems(found, "no level is drawn: " + Count(found.size(), "error") + " to mend first") {}
 
 LevelPictures DrawLevels(const fs::path& levelFile, const Folders& folders) {
   // What check refuses is no level to draw.

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,9 +19,8 @@ struct LevelPictures {
 
 // What check finds wrong with a level file, or with the files it is drawn with: what() is the
 // errors as check prints them, one a line, and a last line saying that nothing was drawn.
-struct LevelsRefused : std::runtime_error {
+struct LevelsRefused : Problems {
   explicit LevelsRefused(std::vector<std::string> found);
-  std::vector<std::string> errors;
 };
 
 // Each level of the level file as a game frame shows it when the level starts, without the

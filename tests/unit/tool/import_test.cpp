@@ -139,11 +139,11 @@ TEST_F(ImportTest, EveryFileIsCheckedBeforeAnyIsWrittenAndEveryProblemTold) {
     tool::ImportData(src, data, StandardData(), log, warnings);
     FAIL() << "imported";
   } catch (const tool::ImportProblems& e) {
-    ASSERT_EQ(e.problems.size(), 3u) << e.what();
-    EXPECT_TRUE(e.problems[0].starts_with("Azul.spr.png: pixel (3, 2) is #")) << e.problems[0];
-    EXPECT_TRUE(e.problems[0].ends_with("; 2 pixels in all, of 2 colours")) << e.problems[0];
-    EXPECT_TRUE(e.problems[1].starts_with("Rojo.spr.png: is 17 x 8")) << e.problems[1];
-    EXPECT_TRUE(e.problems[2].starts_with("records.dat.txt:1: expected a score")) << e.problems[2];
+    ASSERT_EQ(e.lines.size(), 3u) << e.what();
+    EXPECT_TRUE(e.lines[0].starts_with("Azul.spr.png: pixel (3, 2) is #")) << e.lines[0];
+    EXPECT_TRUE(e.lines[0].ends_with("; 2 pixels in all, of 2 colours")) << e.lines[0];
+    EXPECT_TRUE(e.lines[1].starts_with("Rojo.spr.png: is 17 x 8")) << e.lines[1];
+    EXPECT_TRUE(e.lines[2].starts_with("records.dat.txt:1: expected a score")) << e.lines[2];
     EXPECT_TRUE(std::string(e.what()).ends_with("nothing is imported: 3 problems to mend first"));
   }
   EXPECT_FALSE(fs::exists(data)) << "a folder was made for an import that wrote nothing";
