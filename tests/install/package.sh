@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Debian package of the install (make deb): built with CPack from this build, it holds both
-# programs, the data, the desktop entry, the icons, the metainfo and the man pages below /usr,
+# The Debian package of the install (make deb): built with CPack from this build, it holds the
+# programs (in /usr/games, as Debian keeps a game's), the data, the desktop entry, the icons, the
+# metainfo, the man pages and the copyright file below /usr, passes lintian,
 # depends on the libraries the programs link, and once unpacked elsewhere plays from there.
 # (Installing it with apt changes the machine, so that is left to a person: see the README.)
 # Usage: package.sh BUILD-DIR
@@ -24,7 +25,8 @@ for field in "Package: trompelino" "Section: games" "Depends: .*libsdl2" "Depend
   grep -Eq "^ $field" <<<"$info" || fail "the package's control lacks \"$field\""
 done
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $6 }')
-for file in ./usr/bin/trompelino ./usr/bin/trompelino-script ./usr/share/trompelino/records.dat \
+for file in ./usr/games/trompelino ./usr/games/trompelino-script ./usr/games/trompelino-tool \
+  ./usr/games/trompelino-scores ./usr/share/trompelino/records.dat ./usr/share/doc/trompelino/copyright \
   ./usr/share/applications/org.trompelino.Trompelino.desktop \
   ./usr/share/metainfo/org.trompelino.Trompelino.metainfo.xml \
   ./usr/share/icons/hicolor/48x48/apps/trompelino.png ./usr/share/man/man6/trompelino.6.gz \
@@ -33,17 +35,15 @@ for file in ./usr/bin/trompelino ./usr/bin/trompelino-script ./usr/share/trompel
   grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 
-# Debian's own checks. Two are still open: the package has no copyright file (the project
-# names no licence yet), and its programs are in /usr/bin, not /usr/games.
+# Debian's own checks, every error and warning.
 # lintian keeps a scratch file of its own in the temporary folder: this test's, removed at exit.
-TMPDIR=$work lintian --suppress-tags no-copyright-file,package-section-games-but-contains-no-game \
-  --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+TMPDIR=$work lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
   fail "lintian: $(grep -v 'root privileges' "$work/lintian.log")"
 
 dpkg-deb -x "$deb" "$work/root"
 mkdir "$work/home" "$work/elsewhere"
 printf 'until text "Pulsa una tecla para empezar"\n' >"$work/notice.script"
 (cd "$work/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$work/home" \
-  "$work/root/usr/bin/trompelino-script" --installed "$work/notice.script") >"$work/run.out" 2>&1 ||
+  "$work/root/usr/games/trompelino-script" --installed "$work/notice.script") >"$work/run.out" 2>&1 ||
   fail "the unpacked runner cannot show the notice: $(tail -n 3 "$work/run.out")"
 echo "package: passed"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The install as a player gets it: staged with DESTDIR, its desktop entry, metainfo, icons and man
-# pages checked by the tools that read them, and the installed runner started with --installed
-# from another directory, with a fresh home and the installed data folder read-only. A game ends
-# with a high score: the record file is then in the player's folder and the installed folder is
-# as installed. The install still works once moved elsewhere, and a player's folder that cannot
-# be made stops both programs before anything starts.
+# pages checked by the tools that read them, its programs in /usr/games, and the installed runner
+# started with --installed from another directory, with a fresh home and the installed data
+# folder read-only. A game ends with a high score: the record file is then in the player's folder
+# and the installed folder is as installed. The install still works once moved elsewhere, and a
+# player's folder that cannot be made stops both programs before anything starts. Below another
+# prefix the programs are in bin, and find the data from there too.
 # Usage: staged.sh BUILD-DIR
 set -euo pipefail
 export LC_ALL=C.UTF-8
@@ -22,10 +23,13 @@ stage=$work/stage
 DESTDIR=$stage cmake --install "$build" --prefix /usr >"$work/install.log" ||
   fail "cmake --install failed: $(cat "$work/install.log")"
 usr=$stage/usr
+# Below /usr the programs are a game's, in /usr/games.
+games=$usr/games
 share=$usr/share/trompelino
 app=org.trompelino.Trompelino
 
-for file in bin/trompelino bin/trompelino-script bin/trompelino-tool share/trompelino/records.dat \
+for file in games/trompelino games/trompelino-script games/trompelino-tool \
+  games/trompelino-scores share/trompelino/records.dat share/doc/trompelino/copyright \
   share/trompelino/fases.txt share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
   share/man/man6/trompelino.6.gz share/man/man1/trompelino-script.1.gz \
   share/man/man1/trompelino-tool.1.gz share/doc/trompelino/modding.md \
@@ -40,6 +44,9 @@ done
 desktop-file-validate "$usr/share/applications/$app.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$usr/share/metainfo/$app.metainfo.xml" >"$work/as.log" 2>&1 ||
   fail "appstreamcli validate: $(cat "$work/as.log")"
+for item in '<developer_name>' '<url type="homepage">https://' '<screenshot type="default">'; do
+  grep -qF "$item" "$usr/share/metainfo/$app.metainfo.xml" || fail "the metainfo has no $item"
+done
 for page in man6/trompelino.6.gz man1/trompelino-script.1.gz man1/trompelino-tool.1.gz \
   man1/trompelino-scores.1.gz; do
   warnings=$(man --warnings -E UTF-8 -l -Tutf8 -Z "$usr/share/man/$page" 2>&1 >/dev/null)
@@ -47,7 +54,7 @@ for page in man6/trompelino.6.gz man1/trompelino-script.1.gz man1/trompelino-too
   # Every option the program's usage names has its entry in the page.
   program=${page#*/}
   program=${program%.*.gz}
-  for option in $("$usr/bin/$program" --help | grep -oE '^  --[a-z-]+' | sort -u); do
+  for option in $("$games/$program" --help | grep -oE '^  --[a-z-]+' | sort -u); do
     zcat "$usr/share/man/$page" | grep -qE "^\.B[IR]? ${option//-/\\\\-}( |$)" ||
       fail "$page has no entry for $option"
   done
@@ -64,13 +71,13 @@ run() {
 sed "s#@DATA@#$share#g" "$here/high-score.script" >"$work/high-score.script"
 printf 'until text "Pulsa una tecla para empezar"\n' >"$work/notice.script"
 
-run "$usr/bin/trompelino-script" --installed "$work/notice.script" >"$work/out" ||
+run "$games/trompelino-script" --installed "$work/notice.script" >"$work/out" ||
   fail "the installed runner cannot show the notice: $(cat "$work/out")"
 [[ -d $player && -z $(ls -A "$player") ]] || fail "the player's folder is not made empty"
 
 # The player's own level file, over the installed one.
 cp "$here/forty-bricks.txt" "$player/fases.txt"
-run "$usr/bin/trompelino-script" --installed --time-limit 2000000 "$work/high-score.script" \
+run "$games/trompelino-script" --installed --time-limit 2000000 "$work/high-score.script" \
   >"$work/out" 2>&1 || fail "the game with a high score: $(tail -5 "$work/out")"
 expected="06 54 52 4f 4d 50 4f dc 05 04 4e 55 42 45 20 20 b0 04 05 46 45 52 52 4f 20 84 03
   06 42 4f 4c 49 54 41 58 02 04 41 42 43 0d 00 00 90 01"
@@ -81,14 +88,14 @@ got=$(od -An -v -tx1 "$player/records.dat" 2>/dev/null | tr -s ' \n' ' ' | xargs
 
 # The tool finds the installed data by itself; a mod of one level file, played over it, keeps its
 # table under the player's mods/, starting from the installed one.
-run "$usr/bin/trompelino-tool" check "$share" >"$work/out" 2>&1 ||
+run "$games/trompelino-tool" check "$share" >"$work/out" 2>&1 ||
   fail "the installed tool's check: $(cat "$work/out")"
 mkdir "$work/pack"
 cp "$here/forty-bricks.txt" "$work/pack/fases.txt"
-run "$usr/bin/trompelino-tool" levels --mod "$work/pack" "$work/pack/fases.txt" "$work/pack.png" \
+run "$games/trompelino-tool" levels --mod "$work/pack" "$work/pack/fases.txt" "$work/pack.png" \
   >"$work/out" 2>&1 || fail "the installed tool's level sheet: $(cat "$work/out")"
 sed 's/^type abc$/type mod/' "$work/high-score.script" >"$work/mod-score.script"
-run "$usr/bin/trompelino-script" --installed --mod "$work/pack" --time-limit 2000000 \
+run "$games/trompelino-script" --installed --mod "$work/pack" --time-limit 2000000 \
   "$work/mod-score.script" >"$work/out" 2>&1 || fail "the mod with a high score: $(tail -5 "$work/out")"
 got=$(od -An -v -tx1 "$player/mods/pack/records.dat" 2>/dev/null | tr -s ' \n' ' ' | xargs)
 mod_expected="06 54 52 4f 4d 50 4f dc 05 04 4e 55 42 45 20 20 b0 04 05 46 45 52 52 4f 20 84 03
@@ -101,7 +108,7 @@ got=$(od -An -v -tx1 "$player/records.dat" | tr -s ' \n' ' ' | xargs)
 # $XDG_DATA_HOME names the player's folder; a folder that cannot be made stops both programs
 # with the path and the reason, before a window or the notice.
 (cd "$work/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_DATA_HOME="$work/xdg" \
-  "$usr/bin/trompelino-script" --installed "$work/notice.script" >/dev/null) ||
+  "$games/trompelino-script" --installed "$work/notice.script" >/dev/null) ||
   fail "the runner with XDG_DATA_HOME set"
 [[ -d $work/xdg/trompelino ]] || fail "no player's folder in XDG_DATA_HOME"
 touch "$work/not-a-folder"
@@ -110,7 +117,7 @@ for program in trompelino-script trompelino; do
   [[ $program == trompelino ]] && args=()
   rc=0
   (cd "$work/elsewhere" && env -i PATH=/usr/bin:/bin HOME="$work/home" \
-    XDG_DATA_HOME="$work/not-a-folder" "$usr/bin/$program" "${args[@]}") >"$work/out" \
+    XDG_DATA_HOME="$work/not-a-folder" "$games/$program" "${args[@]}") >"$work/out" \
     2>"$work/err" || rc=$?
   [[ $rc != 0 ]] || fail "$program ran without a player's folder"
   grep -q "cannot make the player's folder $work/not-a-folder/trompelino: " "$work/err" ||
@@ -122,6 +129,14 @@ done
 chmod -R u+w "$stage"
 mkdir -p "$stage/opt"
 mv "$usr" "$stage/opt/moved"
-run "$stage/opt/moved/bin/trompelino-script" --installed "$work/notice.script" >/dev/null ||
+run "$stage/opt/moved/games/trompelino-script" --installed "$work/notice.script" >/dev/null ||
   fail "the moved install cannot show the notice"
+
+# Below any other prefix the programs go where PATH looks, in bin, and find the data from there.
+DESTDIR=$work/local cmake --install "$build" --prefix /usr/local >"$work/install.log" ||
+  fail "cmake --install below /usr/local failed: $(cat "$work/install.log")"
+[[ -x $work/local/usr/local/bin/trompelino && ! -e $work/local/usr/local/games ]] ||
+  fail "below /usr/local the programs are not in bin"
+run "$work/local/usr/local/bin/trompelino-script" --installed "$work/notice.script" >/dev/null ||
+  fail "the install below /usr/local cannot show the notice"
 echo "staged install: passed"

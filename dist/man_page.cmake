@@ -1,0 +1,121 @@
+# Writes a man page from its template and the program's own option table, as `--help` prints it,
+# so that the page has an entry for every option the program takes, in the order of its usage:
+#   cmake -DPROGRAM=EXE -DTEMPLATE=PAGE.in -DOUTPUT=PAGE -DVERSION=V -P man_page.cmake
+# In the template, the OPTIONS section holds the longer text of an option after a line
+#   .\" @option --name
+# and ends with a line `.\" @options-end`. Each option of the usage gets its heading from the
+# usage (the name, and its value in italics) and that text below it; an option the template has
+# no text for gets its line of the usage. A text for an option the program does not take stops
+# the build, since the page would describe what is not there. @PROJECT_VERSION@ is the version.
+cmake_policy(VERSION 3.25)
+foreach(needed PROGRAM TEMPLATE OUTPUT VERSION)
+  if(NOT DEFINED ${needed})
+    message(FATAL_ERROR "man_page.cmake: ${needed} is not given")
+  endif()
+endforeach()
+get_filename_component(page ${OUTPUT} NAME)
+
+execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE usage RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${page}: ${PROGRAM} --help ended with ${status}")
+endif()
+
+# roff of a piece of plain text: backslashes and minus signs as roff writes them.
+function(roff_text text out)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Lines as list items: a list keeps a bracket's pair in one item, so brackets go in disguise.
+string(ASCII 2 open)
+string(ASCII 3 close)
+function(split_lines text out)
+  string(REPLACE "[" "${open}" text "${text}")
+  string(REPLACE "]" "${close}" text "${text}")
+  string(REPLACE ";" "\\;" text "${text}")
+  string(REPLACE "\n" ";" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The options of the usage: "  --name VALUE   help", a longer help going on in lines indented
+# past the names.
+set(names)
+split_lines("${usage}" lines)
+set(last)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^  (--[a-z0-9-]+)( ([^ ]+))?  +(.*)$")
+    set(last ${CMAKE_MATCH_1})
+    list(APPEND names ${last})
+    set(value_${last} "${CMAKE_MATCH_3}")
+    set(help_${last} "${CMAKE_MATCH_4}")
+  elseif(last AND line MATCHES "^      +([^ ].*)$")
+    string(APPEND help_${last} " ${CMAKE_MATCH_1}")
+  else()
+    set(last)
+  endif()
+endforeach()
+if(NOT names)
+  message(FATAL_ERROR "${page}: ${PROGRAM} --help lists no options")
+endif()
+
+# The template's texts, by option.
+file(READ ${TEMPLATE} template)
+split_lines("${template}" lines)
+set(before)
+set(after)
+set(where before)
+set(described)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^\\.\\\\\" @option (--[a-z0-9-]+)$")
+    set(where ${CMAKE_MATCH_1})
+    if(NOT where IN_LIST names)
+      message(FATAL_ERROR "${page}: the page describes ${where}, which ${PROGRAM} does not take")
+    endif()
+    list(APPEND described ${where})
+    set(text_${where})
+  elseif(line STREQUAL ".\\\" @options-end")
+    set(where after)
+  elseif(where STREQUAL "before" OR where STREQUAL "after")
+    string(APPEND ${where} "${line}\n")
+  else()
+    string(APPEND text_${where} "${line}\n")
+  endif()
+endforeach()
+if(NOT described)
+  message(FATAL_ERROR "${page}: the template has no .\\\" @option lines")
+endif()
+
+set(entries)
+foreach(name IN LISTS names)
+  roff_text("${name}" heading)
+  set(value "${value_${name}}")
+  if(value STREQUAL "")
+    string(APPEND entries ".TP\n.B ${heading}\n")
+  else()
+    # A value named in capitals, as the usage has it, is in small letters in a man page.
+    if(value MATCHES "^[A-Z][A-Z0-9-]*$")
+      string(TOLOWER "${value}" value)
+    endif()
+    roff_text("${value}" value)
+    string(APPEND entries ".TP\n.BI ${heading} \" ${value}\"\n")
+  endif()
+  if(name IN_LIST described)
+    string(APPEND entries "${text_${name}}")
+  else()
+    string(SUBSTRING "${help_${name}}" 0 1 first)
+    string(SUBSTRING "${help_${name}}" 1 -1 rest)
+    string(TOUPPER "${first}" first)
+    roff_text("${first}${rest}." line)
+    string(APPEND entries "${line}\n")
+  endif()
+endforeach()
+
+set(text "${before}${entries}${after}")
+string(REPLACE "${open}" "[" text "${text}")
+string(REPLACE "${close}" "]" text "${text}")
+string(REPLACE "@PROJECT_VERSION@" "${VERSION}" text "${text}")
+# The template's last line feed came back as an empty list item.
+string(REGEX REPLACE "\n\n$" "\n" text "${text}")
+file(WRITE ${OUTPUT}.new "${text}")
+file(RENAME ${OUTPUT}.new ${OUTPUT})
