@@ -27,7 +27,6 @@ for ((run = 1; run <= runs; run++)); do
   cp -R "$build/data" "$dir/data"
   rm -f "$dir/data"/*.rec "$dir/data"/*.png
   chmod -R u+w "$dir/data"
-  files=("$dir/data"/*)
   what=()
   case $((RANDOM % 8)) in
     0) rm "$dir/data/records.dat" && what+=("no records.dat") ;;
@@ -36,6 +35,8 @@ for ((run = 1; run <= runs; run++)); do
     3) chmod 444 "$dir/data/records.dat" && what+=("a read-only records.dat") ;;
     4) chmod 000 "$dir/data/records.dat" && what+=("an unreadable records.dat") ;;
   esac
+  # The files there are now: a records.dat taken away is none of them.
+  files=("$dir/data"/*)
   if ((RANDOM % 3 == 0)); then
     file=$(pick files)
     size=$(stat -c %s "$file")
