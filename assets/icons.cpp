@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/host/png.h"
+#include "host/shared/png.h"
 
 namespace assets {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fonts.h"
-#include "platform/host/png.h"
+#include "host/shared/png.h"
 
 namespace assets {
 namespace {

@@ -7,7 +7,7 @@
 #include "canvas.h"
 #include "lettering.h"
 #include "palette.h"
-#include "screens/layout.h"
+#include "screen_common/click_zones.h"
 
 namespace assets {
 

@@ -7,7 +7,7 @@
 
 #include "game/levels.h"
 #include "game/play.h"
-#include "platform/convert.h"
+#include "runtime/convert.h"
 #include "text/text.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/files.h"
-#include "platform/shortstring.h"
+#include "runtime/files.h"
+#include "runtime/shortstring.h"
 
 // One cell of the wall. Only cells with alive 1 are drawn, counted and hit.
 struct BrickCell {

@@ -8,9 +8,9 @@
 #include "game/levels.h"
 #include "game/wall.h"
 #include "graphics/screenbuffer.h"
-#include "platform/files.h"
-#include "platform/shortstring.h"
-#include "screens/screen_call.h"
+#include "runtime/files.h"
+#include "runtime/shortstring.h"
+#include "screen_common/screen_call.h"
 
 // The state of one game; nothing of it outlives the game.
 struct GameState {

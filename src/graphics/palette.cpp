@@ -1,7 +1,7 @@
 #include "graphics/palette.h"
 
-#include "platform/pc/services.h"
-#include "platform/timing.h"
+#include "pc/services.h"
+#include "runtime/timing.h"
 
 namespace {
 

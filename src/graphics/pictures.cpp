@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/heap.h"
-#include "platform/pc/services.h"
+#include "pc/services.h"
+#include "runtime/files.h"
+#include "runtime/heap.h"
 
 Palette CurrentPalette = {};
 

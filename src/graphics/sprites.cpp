@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "graphics/pictures.h"
-#include "platform/pc/services.h"
+#include "pc/services.h"
 
 void PresentBuffer(const ScreenBuffer* buffer) {
   ShowImage(buffer);

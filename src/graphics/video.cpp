@@ -1,6 +1,6 @@
 #include "graphics/video.h"
 
-#include "platform/pc/services.h"
+#include "pc/services.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "input/keyboard.h"
 
-#include "platform/pc/services.h"
+#include "pc/services.h"
 
 void FlushKeyboard() {
   for (;;) {

@@ -1,6 +1,6 @@
 #include "input/mouse.h"
 
-#include "platform/pc/services.h"
+#include "pc/services.h"
 
 MouseStateRecord MouseState = {};
 

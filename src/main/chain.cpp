@@ -1,10 +1,10 @@
 #include "main/chain.h"
 
-#include "frontend/config.h"
-#include "frontend/credits.h"
-#include "frontend/info.h"
-#include "frontend/menu.h"
 #include "game/play.h"
+#include "menus/config.h"
+#include "menus/credits.h"
+#include "menus/info.h"
+#include "menus/menu.h"
 
 namespace {
 

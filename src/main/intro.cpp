@@ -3,8 +3,8 @@
 #include "graphics/palette.h"
 #include "graphics/pictures.h"
 #include "input/keyboard.h"
-#include "platform/keys.h"
-#include "platform/timing.h"
+#include "runtime/keys.h"
+#include "runtime/timing.h"
 
 void ShowIntro() {
   LoadPalette("logotipo.pal", 0);

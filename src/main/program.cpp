@@ -5,10 +5,10 @@
 #include "graphics/video.h"
 #include "main/chain.h"
 #include "main/intro.h"
-#include "platform/console.h"
-#include "platform/keys.h"
-#include "platform/runerror.h"
-#include "screens/screen_call.h"
+#include "runtime/console.h"
+#include "runtime/keys.h"
+#include "runtime/runerror.h"
+#include "screen_common/screen_call.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "graphics/sprites.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/convert.h"
-#include "platform/files.h"
-#include "platform/keys.h"
-#include "platform/timing.h"
+#include "runtime/convert.h"
+#include "runtime/files.h"
+#include "runtime/keys.h"
+#include "runtime/timing.h"
 #include "text/text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/shortstring.h"
+#include "runtime/shortstring.h"
 
 // One record as stored: byte 0 the name's length (0..6), bytes 1..6 its characters, bytes 7..8
 // the score, signed 16-bit little-endian.

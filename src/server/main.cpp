@@ -15,8 +15,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/host/command_line.h"
-#include "platform/host/data_folders.h"
+#include "host/shared/command_line.h"
+#include "host/shared/data_folders.h"
 #include "server/database.h"
 #include "server/log.h"
 #include "server/pool.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "graphics/pictures.h"
-#include "platform/host/cp437.h"
-#include "platform/host/printable.h"
+#include "host/shared/cp437.h"
+#include "host/shared/printable.h"
 #include "text/text.h"
 #include "tool/catalogue.h"
 #include "tool/level_reading.h"

@@ -7,9 +7,9 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/host/data_folders.h"
-#include "platform/pc/file_writes.h"
-#include "platform/pc/pc.h"
+#include "host/shared/data_folders.h"
+#include "pc/file_writes.h"
+#include "pc/pc.h"
 #include "tool/catalogue.h"
 
 namespace fs = std::filesystem;

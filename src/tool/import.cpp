@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/display.h"
-#include "platform/pc/file_writes.h"
+#include "host/shared/picture.h"
+#include "pc/file_writes.h"
 #include "tool/catalogue.h"
 #include "tool/font_sheet.h"
 #include "tool/gamefiles.h"

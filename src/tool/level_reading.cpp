@@ -1,6 +1,6 @@
 #include "tool/level_reading.h"
 
-#include "platform/files.h"
+#include "runtime/files.h"
 
 namespace tool {
 namespace {

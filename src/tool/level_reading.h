@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/levels.h"
-#include "platform/shortstring.h"
+#include "runtime/shortstring.h"
 
 namespace tool {
 

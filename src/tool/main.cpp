@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/printable.h"
+#include "host/shared/printable.h"
 #include "tool/check.h"
 #include "tool/export.h"
 #include "tool/gamefiles.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/host/display.h"
-#include "platform/host/png.h"
-#include "platform/pc/file_writes.h"
+#include "host/shared/picture.h"
+#include "host/shared/png.h"
+#include "pc/file_writes.h"
 
 namespace tool {
 namespace {

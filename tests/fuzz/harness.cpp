@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/pc/machine.h"
-#include "platform/pc/pc.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
 
 namespace fuzz {
 namespace {

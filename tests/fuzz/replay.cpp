@@ -18,10 +18,10 @@
 
 #include "datafiles.h"
 #include "harness.h"
+#include "host/script/script_runner.h"
+#include "host/session/session.h"
+#include "host/session/session_data.h"
 #include "main/program.h"
-#include "platform/host/script_runner.h"
-#include "platform/host/session.h"
-#include "platform/host/session_data.h"
 
 namespace {
 

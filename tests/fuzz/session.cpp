@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/session.h"
+#include "host/session/session.h"
 
 namespace {
 

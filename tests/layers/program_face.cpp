@@ -1,5 +1,5 @@
 // Compiled as a game folder is: the program's face of the machine is there.
-#include "platform/pc/services.h"
+#include "pc/services.h"
 
 uint8_t FirstPixel() {
   return pc::VideoMemory()[0];

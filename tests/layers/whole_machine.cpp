@@ -1,5 +1,5 @@
 // Compiled as a game folder is: the hosts' header of the machine must not be found.
-#include "platform/pc/pc.h"
+#include "pc/pc.h"
 
 void MoveTheClock() {
   pc::AdvanceClock(pc::Clock() + 1000);

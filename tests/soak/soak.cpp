@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "host/script/script.h"
+#include "host/script/script_runner.h"
+#include "host/shared/bounded_file.h"
 #include "main/program.h"
-#include "platform/host/bounded_file.h"
-#include "platform/host/script.h"
-#include "platform/host/script_runner.h"
-#include "platform/pc/machine.h"
+#include "pc/machine.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screens/layout.h"
+#include "screen_common/click_zones.h"
 
 namespace {
 

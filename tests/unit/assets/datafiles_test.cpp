@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/layout.h"
+#include "screen_common/click_zones.h"
 
 namespace assets {
 namespace {

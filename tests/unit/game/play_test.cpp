@@ -8,7 +8,7 @@
 #include "data_files.h"
 #include "game/play.h"
 #include "machine_fixture.h"
-#include "platform/pc/pc.h"
+#include "pc/pc.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "graphics/sprites.h"
 #include "graphics/video.h"
 #include "machine_fixture.h"
-#include "platform/pc/pc.h"
+#include "pc/pc.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The runner's whole-file reads: what it cannot hold or would wait on forever is refused.
-#include "platform/host/bounded_file.h"
+#include "host/shared/bounded_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/host/cp437.h"
+#include "host/shared/cp437.h"
 
 namespace {
 

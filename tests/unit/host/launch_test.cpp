@@ -1,6 +1,6 @@
 // One run on a host, as every host's main makes it: how it ended, where its session ends, and
 // that nothing stays attached after it.
-#include "platform/host/launch.h"
+#include "host/shared/launch.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <iterator>
 #include <string>
 
+#include "host/session/session.h"
+#include "host/session/session_recorder.h"
+#include "host/shared/input_layer.h"
 #include "machine_fixture.h"
-#include "platform/host/input.h"
-#include "platform/host/session.h"
-#include "platform/host/session_recorder.h"
-#include "platform/runerror.h"
-#include "platform/timing.h"
-#include "platform/trace.h"
+#include "runtime/runerror.h"
+#include "runtime/timing.h"
+#include "runtime/trace.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <random>
 #include <vector>
 
-#include "platform/host/display.h"
-#include "platform/host/libretro_input.h"
-#include "platform/host/libretro_pad.h"
-#include "platform/host/libretro_video.h"
-#include "platform/host/scancodes.h"
+#include "host/libretro/libretro_input.h"
+#include "host/libretro/libretro_pad.h"
+#include "host/libretro/libretro_video.h"
+#include "host/shared/picture.h"
+#include "host/shared/scancodes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/data_folders.h"
+#include "host/shared/data_folders.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Pacing against real time: how long a host sleeps at an idle point and where the clock goes.
-#include "platform/host/pacing.h"
+#include "host/shared/pacing.h"
 
 #include <gtest/gtest.h>
 

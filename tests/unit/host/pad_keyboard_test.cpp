@@ -1,6 +1,6 @@
 // The pad's keyboard for a name: the row wraps both ways, the chosen key is typed as the
 // keyboard types it, and the label shows the choice with its neighbours.
-#include "platform/host/pad_keyboard.h"
+#include "host/shared/pad_keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The pad's stick and d-pad as the pointer: still in the dead zone, to the pixel near the centre
 // and with the d-pad's tap, across the screen in about a second at the rim.
-#include "platform/host/pad_pointer.h"
+#include "host/shared/pad_pointer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The player's folder as one tar: out and back the same, and a tar from anyone refused whole
 // (nothing written) when it holds anything but the player's plain files of sound sizes.
-#include "platform/host/player_archive.h"
+#include "host/shared/player_archive.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

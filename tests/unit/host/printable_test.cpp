@@ -1,6 +1,6 @@
 // Text from files as it is shown: printable UTF-8 as it is, every control and every byte that is
 // no UTF-8 as an escape.
-#include "platform/host/printable.h"
+#include "host/shared/printable.h"
 
 #include <gtest/gtest.h>
 

@@ -7,14 +7,14 @@
 #include <iterator>
 #include <sstream>
 
-#include "platform/console.h"
-#include "platform/host/script.h"
-#include "platform/host/script_runner.h"
-#include "platform/keys.h"
-#include "platform/pc/machine.h"
-#include "platform/runerror.h"
-#include "platform/timing.h"
-#include "platform/trace.h"
+#include "host/script/script.h"
+#include "host/script/script_runner.h"
+#include "pc/machine.h"
+#include "runtime/console.h"
+#include "runtime/keys.h"
+#include "runtime/runerror.h"
+#include "runtime/timing.h"
+#include "runtime/trace.h"
 
 namespace {
 

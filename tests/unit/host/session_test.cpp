@@ -1,5 +1,5 @@
 // The session file's writer and parser, and a run recorded by the runner replayed by it.
-#include "platform/host/session.h"
+#include "host/session/session.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,13 +11,13 @@
 #include <sstream>
 #include <tuple>
 
-#include "platform/host/script.h"
-#include "platform/host/script_runner.h"
-#include "platform/host/session_data.h"
-#include "platform/host/session_recorder.h"
-#include "platform/keys.h"
-#include "platform/runerror.h"
-#include "platform/timing.h"
+#include "host/script/script.h"
+#include "host/script/script_runner.h"
+#include "host/session/session_data.h"
+#include "host/session/session_recorder.h"
+#include "runtime/keys.h"
+#include "runtime/runerror.h"
+#include "runtime/timing.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include "datafiles.h"
 #include "graphics/pictures.h"
 #include "graphics/screenbuffer.h"
+#include "host/script/script.h"
+#include "host/script/script_runner.h"
 #include "input/mouse.h"
 #include "machine_fixture.h"
 #include "main/program.h"
-#include "platform/host/script.h"
-#include "platform/host/script_runner.h"
-#include "platform/keys.h"
-#include "platform/runerror.h"
-#include "platform/trace.h"
+#include "runtime/keys.h"
+#include "runtime/runerror.h"
+#include "runtime/trace.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The window's keys: SDL key events become the same BIOS keystrokes as the runner's key names,
 // and the window's own keys never reach the game.
-#include "platform/host/window_input.h"
+#include "host/window/window_input.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 
+#include "host/shared/scancodes.h"
 #include "machine_fixture.h"
-#include "platform/host/scancodes.h"
 
 namespace {
 

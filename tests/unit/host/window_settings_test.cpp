@@ -1,6 +1,6 @@
 // The window's settings file: what is written is read back the same; a line not understood is
 // said with its number and left out, the rest still taken.
-#include "platform/host/window_settings.h"
+#include "host/window/window_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The window draws only what changed since it last drew; what it then shows must be what a whole
 // redraw shows, and that must be the display's own picture scaled into the frame.
-#include "platform/host/window_view.h"
+#include "host/window/window_view.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/host/display.h"
-#include "platform/host/overlay.h"
+#include "host/shared/overlay.h"
+#include "host/shared/picture.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "machine_fixture.h"
-#include "platform/keys.h"
-#include "platform/pc/pc.h"
+#include "pc/pc.h"
+#include "runtime/keys.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "input/mouse.h"
 #include "machine_fixture.h"
 #include "main/chain.h"
-#include "platform/pc/pc.h"
+#include "pc/pc.h"
 
 namespace {
 

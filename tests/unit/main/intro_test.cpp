@@ -9,8 +9,8 @@
 #include "graphics/video.h"
 #include "machine_fixture.h"
 #include "main/intro.h"
-#include "platform/keys.h"
-#include "platform/pc/pc.h"
+#include "pc/pc.h"
+#include "runtime/keys.h"
 
 namespace {
 

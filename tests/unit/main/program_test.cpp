@@ -6,7 +6,7 @@
 
 #include "machine_fixture.h"
 #include "main/program.h"
-#include "platform/pc/pc.h"
+#include "pc/pc.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc/machine.h"
+#include "pc/machine.h"
 
 namespace testing_support {
 

@@ -3,7 +3,7 @@
 #include "data_files.h"
 #include "graphics/screenbuffer.h"
 #include "machine_fixture.h"
-#include "platform/pc/pc.h"
+#include "pc/pc.h"
 
 namespace {
 

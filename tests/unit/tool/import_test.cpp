@@ -3,7 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/host/display.h"
+#include "host/shared/picture.h"
 #include "tool/export.h"
 #include "tool/import.h"
 #include "tool/png_file.h"

@@ -4,7 +4,7 @@
 
 #include "game/play.h"
 #include "machine_fixture.h"
-#include "platform/pc/pc.h"
+#include "pc/pc.h"
 #include "tool/level_sheet.h"
 #include "tool/png_file.h"
 #include "tool_fixture.h"

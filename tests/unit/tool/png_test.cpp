@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/host/png.h"
+#include "host/shared/png.h"
 #include "tool/png_file.h"
 #include "tool_fixture.h"
 

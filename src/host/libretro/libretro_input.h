@@ -1,0 +1,59 @@
+// The core's input: what the frontend's devices did in one frame, read once a frame (the mouse,
+// the pointer, the RetroPad and the keys that came through the keyboard callback), and
+// delivered to the machine at the frame's idle point through the shared input calls, so that
+// the core records sessions every host replays.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "host/libretro/libretro_pad.h"
+#include "libretro.h"
+#include "pc/pc.h"
+
+namespace host {
+
+enum class PointerInput { Mouse, Absolute };
+
+struct InputSettings {
+  PointerInput pointer = PointerInput::Mouse;
+  PadSettings pad;
+};
+
+// One frame's input, in the order it is delivered: the keystrokes, a movement, the buttons.
+struct FrameInput {
+  std::vector<pc::Keystroke> keys;
+  bool move = false;
+  bool absolute = false;  // to (x, y) in screen pixels; else by (x, y)
+  int x = 0, y = 0;
+  uint16_t buttons = 0;
+  bool pressed = false;  // a key or a button went down this frame
+};
+
+class CoreInput {
+ public:
+  // Called by the frontend's keyboard callback, at any time between frames.
+  void Key(bool down, unsigned keycode, uint32_t character, uint16_t modifiers);
+  // Called once a frame after the frontend polled its devices.
+  FrameInput Read(retro_input_state_t state, const InputSettings& settings);
+  // Called on the program's side at the frame's idle point.
+  void Deliver(const FrameInput& input);
+  // A new program starts: no button is held, no key waits.
+  void Reset();
+
+ private:
+  std::mutex mutex_;  // the keyboard callback may come from another of the frontend's threads
+  std::vector<pc::Keystroke> keys_;
+  PadMemory pad_;
+  uint16_t padButtons_ =
+      0;  // the pad's buttons held in the last frame (RETRO_DEVICE_ID_JOYPAD bits)
+  uint16_t delivered_ = 0;         // the mouse buttons the machine has
+  uint16_t read_ = 0;              // the mouse buttons read in the last frame
+  int askedX_ = -1, askedY_ = -1;  // the place last asked for, while no motion moved it since
+};
+
+// The keystroke a key of the frontend's keyboard types; false for a key that types none.
+bool KeystrokeOfKey(unsigned keycode, uint32_t character, uint16_t modifiers, pc::Keystroke& out);
+
+}  // namespace host

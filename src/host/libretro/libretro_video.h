@@ -1,0 +1,37 @@
+// The core's picture: what the display shows, as the window shows it (the frame through the DAC,
+// or the text screen in the console font, and the pointer over it when the driver shows it and
+// the player wants it), in the 32-bit XRGB pixels frontends take. Only the rows that changed
+// since the last picture are converted again: in a game most of the frame stands still.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/pc.h"
+
+namespace host {
+
+class CoreVideo {
+ public:
+  // Called after each frame: true when the picture differs from the last one made, which Pixels
+  // then holds; false when the frontend may show the last one again.
+  bool Update(const pc::DisplayView& view, bool withPointer);
+  const uint32_t* Pixels() const { return pixels_.data(); }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+ private:
+  std::vector<uint32_t> pixels_;
+  std::vector<uint8_t> text_;   // the text screen drawn, as indices of its colours
+  std::vector<uint8_t> shown_;  // the indices the pixels were made from
+  uint32_t xrgb_[256] = {};
+  uint8_t dac_[pc::kDacBytes] = {};  // the DAC they were made from
+  uint8_t mode_ = 0;
+  int width_ = 0, height_ = 0;
+  int pointerTop_ = 0, pointerBottom_ = 0;  // the rows the pointer was drawn over
+  uint64_t changes_ = 0;
+  bool pointer_ = false;
+  bool made_ = false;
+};
+
+}  // namespace host

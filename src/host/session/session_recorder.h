@@ -1,0 +1,65 @@
+// Recording a session: the header when the run starts, then each input event as the input calls
+// deliver it, what the first open of records.dat found, then the end and the outcome. The events
+// are gathered in memory as they are and packed into lines by a thread of its own, started with
+// the first of them, so that neither the packing nor a slow disk is on a frame's way.
+#pragma once
+
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/session/session.h"
+
+namespace host {
+
+class SessionRecorder {
+ public:
+  // Called by a host before the program starts: creates (or replaces) the file at path and
+  // writes the header. Throws std::runtime_error when the file cannot be created.
+  SessionRecorder(const std::string& path, const SessionHeader& header);
+  // Ends a session that Finish did not end as a fault of the program.
+  ~SessionRecorder();
+  SessionRecorder(const SessionRecorder&) = delete;
+  SessionRecorder& operator=(const SessionRecorder&) = delete;
+
+  // Called by the input calls: one event, in the order delivered. A move at the same idle point
+  // as the move just before replaces it: the driver's handler does the same for both, so only
+  // where the pointer ends up tells.
+  void Add(const SessionEvent& event);
+  // Called by the input layer at the run's first open of records.dat; later ones are not kept.
+  void Add(RecordsStart records);
+  // What Finish writes as the run's outcome, given whether the run opened records.dat; without
+  // one, an outcome of no frames.
+  void OutcomeFrom(std::function<SessionOutcome(bool recordsOpened)> outcome) {
+    outcome_ = std::move(outcome);
+  }
+  // Called by the host when the run ends: the end line and the outcome, everything written and
+  // the file closed. False (and the reason on standard error) when a write failed.
+  bool Finish(Stamp at, EndReason reason, int exitCode = 0);
+
+ private:
+  void Write();
+  void Pack(const std::vector<SessionEvent>& events, std::string& lines);
+  void Wake();
+
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  // Events not yet handed to the writer; an End among them marks where records_ comes.
+  std::vector<SessionEvent> pending_;
+  RecordsStart records_;  // the first open of records.dat, once it came
+  bool closing_ = false;
+  bool failed_ = false;
+  bool finished_ = false;
+  Stamp last_;
+  SessionWriter writer_;  // the writer thread's, then Finish's
+  std::function<SessionOutcome(bool)> outcome_;
+  std::thread thread_;  // started with the first event
+};
+
+}  // namespace host

@@ -1,7 +1,0 @@
-#include "platform/timing.h"
-
-#include "platform/pc/pc.h"
-
-void Delay(uint16_t ms) {
-  if (ms != 0) pc::PassTime(uint64_t{ms} * 1000);
-}
