@@ -42,7 +42,7 @@ void BlackPalette() {
 
 void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
   const auto offset = static_cast<uint16_t>(320 * y + x - 1);
-  if (offset < 64000) pc::VideoMemory()[offset] = colour;
+  if (offset < 64000) pc::WriteVideoMemory(offset, &colour, 1);
 }
 
 void CloseCurtain() {

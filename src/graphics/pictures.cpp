@@ -51,7 +51,7 @@ void LoadPalette(std::string_view name, int32_t offset) {
 }
 
 void ShowImage(const ScreenBuffer* buffer) {
-  std::memcpy(pc::VideoMemory(), buffer->pixel, kScreenBytes);
+  pc::WriteVideoMemory(0, buffer->pixel, kScreenBytes);
 }
 
 void CopyBuffer(const ScreenBuffer* source, ScreenBuffer* destination) {

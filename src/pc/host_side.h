@@ -88,6 +88,10 @@ struct DisplayView {
   // last showed the picture of count c, and finds pointerShownUntil > c, knows the pointer was
   // shown in between even when it is hidden now.
   uint64_t pointerShownUntil;
+  // kScreenHeight counts: the one at which each row of video memory last changed. A host that
+  // showed the picture of count c need convert again only the rows whose count is above c (and
+  // all of them when the mode or the colours changed).
+  const uint64_t* rowChanges;
 };
 
 // Called by hosts at idle points and after the program ended; cheap.

@@ -19,5 +19,7 @@ void ConsoleToHost(std::string_view bytes);
 inline void DisplayChanged() {
   ++State().displayChanges;
 }
+// Video memory may have changed anywhere.
+void VideoChanged();
 
 }  // namespace pc

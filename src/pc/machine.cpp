@@ -1,5 +1,7 @@
 // The machine record, machine time and program end.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "pc/internal.h"
@@ -34,6 +36,7 @@ void Boot(uint32_t heapLimit) {
   const uint64_t changes = theMachine.displayChanges;
   theMachine = Machine{};
   theMachine.displayChanges = changes + 1;
+  std::fill(std::begin(theMachine.rowChanges), std::end(theMachine.rowChanges), changes + 1);
   theMachine.heapLimit = heapLimit;
   SetDefaultPalette(theMachine.dac);
   ConsoleClear();
@@ -53,7 +56,8 @@ DisplayView Display() {
           d.x,
           theMachine.keyCount,
           theMachine.displayChanges,
-          theMachine.pointerShownUntil};
+          theMachine.pointerShownUntil,
+          theMachine.rowChanges};
 }
 
 void AttachHost(Host* h) {

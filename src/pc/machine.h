@@ -91,6 +91,7 @@ struct Machine {
   // Video
   uint8_t mode = kTextMode;
   alignas(static_cast<size_t>(kLineAlignment)) uint8_t vram[kVideoBytes] = {};
+  uint64_t rowChanges[kScreenHeight] = {};  // the change count at which each row last changed
   uint8_t dac[kDacBytes] = {};
   uint8_t dacWriteIndex = 0;
   uint8_t dacComponent = 0;

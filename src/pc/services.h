@@ -78,7 +78,11 @@ bool ZeroedAtBoot(T& variable) {
 void VideoInterrupt(Regs& r);
 // A000h:0000, 64000 bytes. The program takes the address again for every change it makes and
 // keeps it no longer than to the next idle point, so that a host sees every change counted.
+// Every row counts as changed, since the machine cannot know which the program wrote.
 uint8_t* VideoMemory();
+// A block move of count bytes to A000h:offset (offset + count <= kVideoBytes, else a Fault).
+// Only the rows it changes count as changed: a host then converts those alone.
+void WriteVideoMemory(uint32_t offset, const uint8_t* bytes, uint32_t count);
 // Port 3DAh (input status 1; bit 3 during a retrace not yet used by a DAC load). Polling it
 // while bit 3 is clear is an idle point: time passes to the next unused retrace.
 uint8_t PortIn(uint16_t port);

@@ -36,6 +36,12 @@ void HueWheel(uint8_t* out, const uint8_t level[5]) {
 
 }  // namespace
 
+void VideoChanged() {
+  Machine& m = State();
+  DisplayChanged();
+  std::fill(std::begin(m.rowChanges), std::end(m.rowChanges), m.displayChanges);
+}
+
 void SetDefaultPalette(uint8_t dac[kDacBytes]) {
   static const uint8_t ega[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
                                      {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
@@ -60,7 +66,7 @@ void VideoInterrupt(Regs& r) {
     throw Fault{"INT 10h: unsupported call AX=" + std::to_string(r.ax)};
   }
   m.mode = mode;
-  DisplayChanged();
+  VideoChanged();
   SetDefaultPalette(m.dac);
   m.dacWriteIndex = 0;
   m.dacComponent = 0;
@@ -72,8 +78,32 @@ void VideoInterrupt(Regs& r) {
 }
 
 uint8_t* VideoMemory() {
-  DisplayChanged();
+  VideoChanged();
   return State().vram;
+}
+
+void WriteVideoMemory(uint32_t offset, const uint8_t* bytes, uint32_t count) {
+  Machine& m = State();
+  if (offset > kVideoBytes || count > kVideoBytes - offset) {
+    throw Fault{"video memory written past its end: " + std::to_string(count) + " bytes at " +
+                std::to_string(offset)};
+  }
+  // Row by row, so that a screen copied over its like counts only the rows that differ (in a
+  // game, those the ball and the paddle crossed).
+  const uint64_t next = m.displayChanges + 1;
+  bool changed = false;
+  for (uint32_t at = offset, end = offset + count; at < end;) {
+    const uint32_t row = at / kScreenWidth;
+    const uint32_t n = std::min(end, (row + 1) * kScreenWidth) - at;
+    if (std::memcmp(m.vram + at, bytes, n) != 0) {
+      std::memcpy(m.vram + at, bytes, n);
+      m.rowChanges[row] = next;
+      changed = true;
+    }
+    at += n;
+    bytes += n;
+  }
+  if (changed) m.displayChanges = next;
 }
 
 uint8_t PortIn(uint16_t port) {

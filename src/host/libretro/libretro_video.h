@@ -1,9 +1,12 @@
 // The core's picture: what the display shows, as the window shows it (the frame through the DAC,
 // or the text screen in the console font, and the pointer over it when the driver shows it and
 // the player wants it), in the 32-bit XRGB pixels frontends take. Only the rows that changed
-// since the last picture are converted again: in a game most of the frame stands still.
+// since the last picture are converted again (the machine counts when each row of video memory
+// last changed): in a game most of the frame stands still. A fade's step, which changes the
+// colours alone, rewrites only the pixels whose colour it changed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,10 +24,17 @@ class CoreVideo {
   int Height() const { return height_; }
 
  private:
+  void Recolour(const uint32_t xrgb[256]);
+
   std::vector<uint32_t> pixels_;
   std::vector<uint8_t> text_;   // the text screen drawn, as indices of its colours
   std::vector<uint8_t> shown_;  // the indices the pixels were made from
-  uint32_t xrgb_[256] = {};
+  uint32_t xrgb_[256] = {};     // the colours they were made with
+  // The places of shown_ grouped by colour: those of colour c from colourStart_[c] on. Made at
+  // the first fade's step after video memory changed.
+  std::vector<uint16_t> byColour_;
+  std::array<uint32_t, 257> colourStart_ = {};
+  bool byColourMade_ = false;
   uint8_t dac_[pc::kDacBytes] = {};  // the DAC they were made from
   uint8_t mode_ = 0;
   int width_ = 0, height_ = 0;

@@ -88,23 +88,28 @@ TEST(LibretroKeys, KeysBecomeTheBiosKeystrokes) {
 namespace {
 
 // The core's picture, made from the rows that changed, is at every step the picture the window
-// shows: through random changes of video memory, the DAC, the pointer and the mode.
+// shows: through random changes of video memory (the rows it changed counted as the machine
+// counts them), the DAC, the pointer and the mode.
 TEST(LibretroVideo, ChangedRowsMakeTheWholePicture) {
   std::vector<uint8_t> vram(pc::kVideoBytes), dac(pc::kDacBytes);
+  std::vector<uint64_t> rows(pc::kScreenHeight);
   pc::TextRow text[pc::kTextRows] = {};
   pc::DisplayView view{};
   view.mode = pc::kGraphicsMode;
   view.vram = vram.data();
   view.dac = dac.data();
   view.text = text;
+  view.rowChanges = rows.data();
   std::mt19937 random(20);
   const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   for (size_t i = 0; i < dac.size(); ++i) dac[i] = static_cast<uint8_t>(below(64));
   host::CoreVideo video;
   for (int step = 0; step < 300; ++step) {
     switch (below(8)) {
-      case 0:  // a fade step
-        dac[static_cast<size_t>(below(pc::kDacBytes))] = static_cast<uint8_t>(below(64));
+      case 0:  // a fade's step: many colours, or one
+        for (int n = below(2) == 0 ? 1 : 300; n > 0; --n) {
+          dac[static_cast<size_t>(below(pc::kDacBytes))] = static_cast<uint8_t>(below(64));
+        }
         break;
       case 1:  // the pointer moves, shows or hides, also past the edges
         view.pointerX = below(340) - 10;
@@ -116,6 +121,9 @@ TEST(LibretroVideo, ChangedRowsMakeTheWholePicture) {
           view.mode = view.mode == pc::kGraphicsMode ? pc::kTextMode : pc::kGraphicsMode;
         text[below(pc::kTextRows)][below(pc::kTextColumns)][0] = static_cast<uint8_t>(below(256));
         break;
+      case 3:  // rows written again as they were
+        std::fill_n(rows.begin() + below(100), 50, view.changes + 1);
+        break;
       default: {  // a sprite's worth of pixels
         const int x = below(pc::kScreenWidth - 10), y = below(pc::kScreenHeight - 10);
         for (int r = 0; r < 10; ++r) {
@@ -123,6 +131,7 @@ TEST(LibretroVideo, ChangedRowsMakeTheWholePicture) {
             vram[static_cast<size_t>((y + r) * pc::kScreenWidth + x + c)] =
                 static_cast<uint8_t>(below(256));
           }
+          rows[static_cast<size_t>(y + r)] = view.changes + 1;
         }
       }
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -23,8 +24,11 @@ struct Display {
   int pointerX = 0, pointerY = 0;
   uint64_t changes = 1;
   uint64_t pointerShownUntil = 0;
+  mutable uint64_t rowChanges[pc::kScreenHeight] = {};
 
   pc::DisplayView View() const {
+    // Every row counts as changed at every change, as when the program takes video memory.
+    std::fill(std::begin(rowChanges), std::end(rowChanges), changes);
     return {mode,
             vram,
             dac,
@@ -37,7 +41,8 @@ struct Display {
             2 * pointerX,
             0,
             changes,
-            pointerShownUntil};
+            pointerShownUntil,
+            rowChanges};
   }
 };
 

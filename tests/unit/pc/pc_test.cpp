@@ -586,4 +586,69 @@ TEST_F(PcTest, DisplayViewShowsTheMachineAndCountsEveryChange) {
   EXPECT_EQ(pc::Display().pointerShownUntil, now.changes + 1) << "hidden twice, shown once";
 }
 
+// A host converts again only the rows counted after the picture it showed: every write that
+// changes a row must count it, and a screen copied over its like counts none.
+TEST_F(PcTest, VideoMemoryCountsTheRowsItsWritesChange) {
+  std::vector<uint8_t> screen(pc::kVideoBytes, 0);
+  const struct {
+    const char* what;
+    void (*write)(std::vector<uint8_t>& screen);
+    int first, last;  // the rows counted, -1 for none
+  } cases[] = {
+      {"mode set",
+       [](std::vector<uint8_t>&) {
+         pc::Regs r;
+         r.ax = 0x0013;
+         pc::VideoInterrupt(r);
+       },
+       0, 199},
+      {"the same screen again",
+       [](std::vector<uint8_t>& s) { pc::WriteVideoMemory(0, s.data(), pc::kVideoBytes); }, -1, -1},
+      {"a ball's pixels on rows 10 and 11",
+       [](std::vector<uint8_t>& s) {
+         s[10 * 320 + 5] = s[11 * 320 + 300] = 4;
+         pc::WriteVideoMemory(0, s.data(), pc::kVideoBytes);
+       },
+       10, 11},
+      {"a pixel at the end of row 199",
+       [](std::vector<uint8_t>&) {
+         const uint8_t c = 9;
+         pc::WriteVideoMemory(63999, &c, 1);
+       },
+       199, 199},
+      {"a stretch across rows 3 to 5",
+       [](std::vector<uint8_t>&) {
+         const std::vector<uint8_t> line(700, 2);
+         pc::WriteVideoMemory(3 * 320 + 100, line.data(), 700);
+       },
+       3, 5},
+      {"video memory taken", [](std::vector<uint8_t>&) { pc::VideoMemory(); }, 0, 199},
+  };
+  for (const auto& c : cases) {
+    const uint64_t before = pc::Display().changes;
+    c.write(screen);
+    const pc::DisplayView view = pc::Display();
+    EXPECT_EQ(view.changes != before, c.first >= 0) << c.what;
+    for (int y = 0; y < pc::kScreenHeight; ++y) {
+      const bool counted = y >= c.first && y <= c.last;
+      EXPECT_EQ(view.rowChanges[y] > before, counted) << c.what << ", row " << y;
+      if (counted) {
+        EXPECT_EQ(view.rowChanges[y], view.changes) << c.what << ", row " << y;
+      }
+    }
+  }
+  EXPECT_EQ(pc::State().vram[63999], 9);
+  EXPECT_EQ(pc::State().vram[3 * 320 + 799], 2);
+
+  const uint8_t byte = 0;
+  EXPECT_THROW(pc::WriteVideoMemory(64000, &byte, 1), pc::Fault) << "past the end";
+  EXPECT_THROW(pc::WriteVideoMemory(63000, screen.data(), 1001), pc::Fault);
+
+  const uint64_t changes = pc::Display().changes;
+  pc::Boot();
+  for (int y = 0; y < pc::kScreenHeight; ++y) {
+    EXPECT_GT(pc::Display().rowChanges[y], changes) << "a new machine's rows are all new";
+  }
+}
+
 }  // namespace
