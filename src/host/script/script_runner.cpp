@@ -35,6 +35,23 @@ bool WriteFile(const std::string& path, const void* bytes, size_t n) {
   return static_cast<bool>(file);
 }
 
+// A fault of the program ends a run that failed, unless the run replays a session that ended
+// in a fault at that same idle point: the replay then went as recorded, fault and all.
+int FaultStatus(const RunEnd& end, const Session* replayed, const std::string& name,
+                std::ostream& err) {
+  err << name << ": fault of the program: " << end.fault << '\n';
+  if (replayed == nullptr) return kScriptFailed;
+  const SessionEvent& recorded = replayed->events.back();
+  if (recorded.reason == EndReason::Fault && recorded.at == end.at) {
+    err << name << ": the program faulted at " << end.at.us / 1000
+        << " ms, where it faulted when it was recorded\n";
+    return kScriptDone;
+  }
+  err << name << ": the program faulted at " << end.at.us / 1000
+      << " ms, not as when it was recorded: the replay became another game\n";
+  return kReplayDiffers;
+}
+
 class ScriptHost final : public pc::Host {
  public:
   ScriptHost(ScriptReader& commands, const std::string& name, const RunOptions& options,
@@ -375,8 +392,7 @@ int RunScript(ScriptReader& script, const std::string& scriptName, const RunOpti
       status = host.Status();
       break;
     case RunEnd::How::Fault:
-      err << scriptName << ": fault of the program: " << end.fault << '\n';
-      status = kScriptFailed;
+      status = FaultStatus(end, options.replay, scriptName, err);
       break;
   }
   if (!end.sessionWritten && status == kScriptDone) status = kScriptFailed;

@@ -40,11 +40,11 @@ constexpr int kScriptDone = 0, kScriptFailed = 1, kScriptBad = 2, kReplayDiffers
 // machine on, runs program (which ends by throwing pc::ProgramEnd) and the script's commands at
 // its idle points. Writes the program's console output as UTF-8, `mark` lines and the `exit N`,
 // `stopped T` or `time limit T` line to out, failures (with scriptName and the line) to err.
-// Returns kScriptDone when the script ran to its end, kScriptFailed when a check failed, the
-// program faulted, the time limit was reached or a write to out, the console or the trace file
-// failed, kScriptBad when a file of the options cannot be opened or a file a condition compares
-// with is refused, kReplayDiffers when options.replay's run ended otherwise than it was recorded
-// or came to another outcome.
+// Returns kScriptDone when the script ran to its end (and when a replay faulted where its
+// session did), kScriptFailed when a check failed, the program faulted, the time limit was reached
+// or a write to out, the console or the trace file failed, kScriptBad when a file of the options
+// cannot be opened or a file a condition compares with is refused, kReplayDiffers when
+// options.replay's run ended otherwise than it was recorded or came to another outcome.
 int RunScript(std::vector<Command> script, const std::string& scriptName, const RunOptions& options,
               void (*program)(), std::ostream& out, std::ostream& err);
 // The same, with the commands read as the run goes; a bad line read then (one that was not there

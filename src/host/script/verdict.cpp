@@ -299,6 +299,11 @@ int VerifySession(const std::string& path, const std::vector<std::string>& folde
     return Refuse(verdict, kNotVerified, why.empty() ? "the replay did not reach its end" : why,
                   out);
   }
+  // Replayed exactly, a fault is still a run the program never meant: no score comes of it.
+  if (end.reason == EndReason::Fault) {
+    return Refuse(verdict, kNotVerified, "the program faulted, as it did when it was recorded",
+                  out);
+  }
   verdict["verdict"] = "verified";
   Say(verdict, out);
   return kVerified;

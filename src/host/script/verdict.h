@@ -23,8 +23,8 @@ std::string LevelSet(const SessionHeader& header);
 // in folders and program replayed on a private copy of them, with at most timeLimitMs of machine
 // time (0: the session's own length). Writes one JSON object and a line feed to out and returns
 // kVerified when the replay reached the session's end as it was recorded, kNotVerified when it
-// did not (another program, other data, a run that went otherwise), kDamaged when the file
-// cannot be read or is not a session.
+// did not (another program, other data, a run that went otherwise) or ended in a fault of the
+// program, kDamaged when the file cannot be read or is not a session.
 int VerifySession(const std::string& path, const std::vector<std::string>& folders,
                   uint64_t timeLimitMs, void (*program)(), std::ostream& out);
 

@@ -51,16 +51,17 @@ RunEnd RunOnHost(pc::Host& host, void (*program)(), SessionRecorder* recorder, s
     end.how = RunEnd::How::Fault;
     end.fault = fault.what;
   }
+  end.at = end.how == RunEnd::How::Stopped ? CurrentStamp() : NextStamp();
   if (recorder != nullptr) {
     switch (end.how) {
       case RunEnd::How::Exit:
-        end.sessionWritten = recorder->Finish(NextStamp(), EndReason::Exit, end.code);
+        end.sessionWritten = recorder->Finish(end.at, EndReason::Exit, end.code);
         break;
       case RunEnd::How::Stopped:
-        end.sessionWritten = recorder->Finish(CurrentStamp(), EndReason::Closed);
+        end.sessionWritten = recorder->Finish(end.at, EndReason::Closed);
         break;
       case RunEnd::How::Fault:
-        end.sessionWritten = recorder->Finish(NextStamp(), EndReason::Fault);
+        end.sessionWritten = recorder->Finish(end.at, EndReason::Fault);
         break;
     }
   }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "host/session/session.h"
 #include "pc/pc.h"
 
 namespace host {
@@ -51,6 +52,9 @@ struct RunEnd {
   How how = How::Exit;
   int code = 0;
   std::string fault;
+  // Where it ended, as its session's end is stamped: the idle point the host stopped it at, or
+  // the one that would have come next.
+  Stamp at;
   bool sessionWritten = true;  // false when the recorder could not write the session
   // After a run-time error of a file service: what it was doing with which file
   // ("reading /data/fondo.dib"), for the host to say on standard error; else empty.

@@ -229,8 +229,10 @@ int Play(const Settings& settings) {
       host::RunOnHost(host, RunProgram, recorder.get(), trace.is_open() ? &trace : nullptr,
                       [&host] { return host.Ended(); });
   // A replay the player closed early is no other game.
-  if (replayFolder && session.hasOutcome && (!host.Ended() || host.ReplayAtEnd()) &&
-      !(tally->Outcome(session.records.opened) == session.outcome)) {
+  const bool otherOutcome = replayFolder && session.hasOutcome &&
+                            (!host.Ended() || host.ReplayAtEnd()) &&
+                            !(tally->Outcome(session.records.opened) == session.outcome);
+  if (otherOutcome) {
     std::fprintf(
         stderr,
         "trompelino: the replay became another game: it did not come to the session's outcome\n");
@@ -243,6 +245,13 @@ int Play(const Settings& settings) {
   }
   if (end.how == host::RunEnd::How::Fault) {
     std::fprintf(stderr, "trompelino: fault of the program: %s\n", end.fault.c_str());
+    // A replay of a session that faulted here too went as recorded.
+    if (replayFolder && !otherOutcome && session.events.back().reason == host::EndReason::Fault &&
+        session.events.back().at == end.at) {
+      std::fprintf(stderr,
+                   "trompelino: the program faulted where it faulted when it was recorded\n");
+      return 0;
+    }
     return host::kExitFailed;
   }
   if (!end.failedFile.empty()) {

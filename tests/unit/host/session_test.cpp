@@ -13,6 +13,7 @@
 
 #include "host/script/script.h"
 #include "host/script/script_runner.h"
+#include "host/script/verdict.h"
 #include "host/session/session_data.h"
 #include "host/session/session_recorder.h"
 #include "runtime/keys.h"
@@ -310,12 +311,13 @@ struct Outcome {
   std::string out, err;
 };
 
-Outcome RunWith(const std::string& script, const host::RunOptions& options) {
+Outcome RunWith(const std::string& script, const host::RunOptions& options,
+                void (*program)() = Program) {
   std::vector<host::Command> commands;
   host::ScriptError error;
   EXPECT_TRUE(host::ParseScript(script, commands, error)) << error.message;
   std::ostringstream out, err;
-  const int status = host::RunScript(commands, "t", options, Program, out, err);
+  const int status = host::RunScript(commands, "t", options, program, out, err);
   return {status, out.str(), err.str()};
 }
 
@@ -356,6 +358,56 @@ TEST_F(Recorded, TheReplayIsTheSameRun) {
 
   std::ofstream("data.txt") << "other data";
   EXPECT_EQ(host::DifferingFiles(session.header, {"."}), std::vector<std::string>{"data.txt"});
+}
+
+// A program with a fault of its own: the key f.
+void FaultingProgram() {
+  while (ReadKey() != 'f') {
+  }
+  throw pc::Fault{"the key f"};
+}
+
+// A replay that faults where its session faulted went as recorded; a fault anywhere else, or
+// none, is another game.
+TEST_F(Recorded, AFaultReplayedWhereItWasRecordedIsTheSameRun) {
+  host::RunOptions record;
+  record.recordFile = "run.rec";
+  const Outcome recorded =
+      RunWith("wait 7\nkey a\nwait 13\nkey f\nwait 5\n", record, FaultingProgram);
+  ASSERT_EQ(recorded.status, host::kScriptFailed) << recorded.err;
+  host::Session session;
+  host::SessionError error;
+  ASSERT_TRUE(host::ParseSession(Read("run.rec"), session, error)) << error.message;
+  ASSERT_EQ(session.events.back().reason, host::EndReason::Fault);
+
+  host::RunOptions replay;
+  replay.replay = &session;
+  const Outcome same = RunWith("", replay, FaultingProgram);
+  EXPECT_EQ(same.status, host::kScriptDone) << same.err;
+  EXPECT_NE(same.err.find("where it faulted when it was recorded"), std::string::npos) << same.err;
+  // Faithful or not, a fault earns no verified score.
+  std::ostringstream verdict;
+  EXPECT_EQ(host::VerifySession("run.rec", {"."}, 0, FaultingProgram, verdict), host::kNotVerified);
+  EXPECT_NE(verdict.str().find("the program faulted"), std::string::npos) << verdict.str();
+
+  const host::Session recordedSession = session;
+  struct Case {
+    const char* what;
+    void (*change)(host::Session&);
+  };
+  const Case cases[] = {
+      {"a fault earlier than recorded", [](host::Session& s) { s.events.back().at.us += 1000; }},
+      {"no fault", [](host::Session& s) { s.events[1].character = 'g'; }},
+      {"a fault where the program exited",
+       [](host::Session& s) { s.events.back().reason = host::EndReason::Exit; }},
+  };
+  for (const Case& c : cases) {
+    session = recordedSession;
+    c.change(session);
+    const Outcome other = RunWith("", replay, FaultingProgram);
+    EXPECT_EQ(other.status, host::kReplayDiffers) << c.what << ": " << other.err;
+    EXPECT_NE(other.err.find("another game"), std::string::npos) << c.what << ": " << other.err;
+  }
 }
 
 // Several moves at one idle point are kept as the last: the driver's handler does the same for
