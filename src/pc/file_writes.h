@@ -24,6 +24,11 @@ int CreateFile(const std::string& path, std::string_view bytes, mode_t mode = 06
 // name replaces it, never writes into it). The descriptor, the caller's to close; -1 with errno.
 int PublishFile(const std::string& path, mode_t mode = 0644);
 
+// Called before a run whose output is written at its end, so that a place no write may take is
+// refused before the run: ELOOP for a link in path's place, EINVAL for a device, a FIFO or a
+// folder, else 0 (the write may still fail for another reason when it comes).
+int PlaceRefused(const std::string& path);
+
 // Why a write failed, for the person who asked for it.
 std::string WriteProblem(int error);
 

@@ -141,8 +141,7 @@ PendingFile::~PendingFile() {
 int PendingFile::Begin(const std::string& path, const FileContents& bytes,
                        const std::string& readFrom, mode_t mode, int inPlace) {
   Discard();
-  if (LinkInPlace(path)) return ELOOP;
-  if (OtherInPlace(path)) return EINVAL;
+  if (const int refused = PlaceRefused(path); refused != 0) return refused;
   // O_EXCL: the temporary is a new file, never one planted under its name.
   std::string temporary = FolderOf(path) + "." + BaseName(path) + ".XXXXXX";
   int error = 0;
@@ -354,6 +353,12 @@ int PublishFile(const std::string& path, mode_t mode) {
     return -1;
   }
   return file.Publish();
+}
+
+int PlaceRefused(const std::string& path) {
+  if (LinkInPlace(path)) return ELOOP;
+  if (OtherInPlace(path)) return EINVAL;
+  return 0;
 }
 
 std::string WriteProblem(int error) {

@@ -56,7 +56,7 @@ untouched "export over a link"
 fresh
 bait
 ln -s "$work/bait" "$work/kept.dat"
-(cd "$work/data" && outcome 1 "cannot write .*kept.dat: a symbolic link" "--records over a link" \
+(cd "$work/data" && outcome 2 "cannot write .*kept.dat: a symbolic link" "--records over a link" \
   "$runner" --replay "$session" --records "$work/kept.dat")
 untouched "--records over a link"
 ln -s "$work/bait" "$work/link.rec"

@@ -152,6 +152,12 @@ int Replay(const ReplayOptions& replay, std::vector<std::string> folders, bool g
   }
   const std::string records =
       replay.records.empty() ? "" : std::filesystem::absolute(replay.records).string();
+  // A place the table can never be written to is refused before the replay, as --record's is.
+  if (const int refused = records.empty() ? 0 : pc::PlaceRefused(records); refused != 0) {
+    std::cerr << "trompelino-script: cannot write " << host::Printable(records) << ": "
+              << pc::WriteProblem(refused) << '\n';
+    return host::kScriptBad;
+  }
   // Data that cannot be read or laid out are input the replay cannot use, as a damaged session.
   std::optional<host::ReplayFolder> folder;
   try {
@@ -172,7 +178,7 @@ int Replay(const ReplayOptions& replay, std::vector<std::string> folders, bool g
         (folder->Path() / host::kRecordsName).string(), kLargestRecords, bytes, problem);
     const int error = read == host::FileRead::Done ? pc::ReplaceFile(records, bytes) : 0;
     if (read != host::FileRead::Done || error != 0) {
-      std::cerr << "trompelino-script: cannot write " << records << ": "
+      std::cerr << "trompelino-script: cannot write " << host::Printable(records) << ": "
                 << (error != 0 ? pc::WriteProblem(error) : problem) << '\n';
       if (status == host::kScriptDone) status = host::kScriptFailed;
     }
