@@ -136,23 +136,26 @@ untouched "a leftover that is a link"
 
 # A session never carries a file the program did not make: a data file that is a link, and one
 # larger than the game reads, are named as not kept, never digested or copied; records.dat
-# through a link keeps none of its bytes. Recording such a folder takes no time.
+# through a link keeps none of its bytes; a file the game never opens is not even named.
+# Recording such a folder takes no time.
 fresh
 head -c 30000 /dev/urandom >"$work/secret"
 rm "$work/data/Bola.spr" "$work/data/records.dat"
 ln -s "$work/secret" "$work/data/Bola.spr"
 ln -s "$work/secret" "$work/data/records.dat"
-truncate -s 8G "$work/data/huge.dat"
+truncate -s 8G "$work/data/fondo.dib"
+truncate -s 60M "$work/data/player-notes.txt"
 printf '%s\n' 'key space' 'until dac logotipo.pal within 3000' 'key space' \
   'until dac presenta.pal within 6000' 'key space' 'until dac menus.pal within 9000' \
   'click 160 93' 'wait 2000' >"$work/short.script"
 (cd "$work/data" && outcome 0 "records.dat is a symbolic link: the session does not keep it" \
   "recording links and a huge file" "$runner" --record "$work/linked.rec" "$work/short.script")
-grep -qx 'unrecorded Bola.spr' "$work/linked.rec" && grep -qx 'unrecorded huge.dat' "$work/linked.rec" ||
+grep -qx 'unrecorded Bola.spr' "$work/linked.rec" && grep -qx 'unrecorded fondo.dib' "$work/linked.rec" ||
   fail "the session does not name what it does not keep: $(grep -v '^file\|^e ' "$work/linked.rec")"
-grep -q '^file Bola.spr\|^file huge.dat' "$work/linked.rec" && fail "a link or a huge file is digested"
+grep -q '^file Bola.spr\|^file fondo.dib' "$work/linked.rec" && fail "a link or a huge file is digested"
+grep -q 'player-notes' "$work/linked.rec" && fail "a file the game never opens is in the session"
 (($(stat -c %s "$work/linked.rec") < 20000)) || fail "the session carries the linked file's bytes"
-(cd "$work/data" && outcome 0 "does not keep Bola.spr huge.dat .*the replay may differ" \
+(cd "$work/data" && outcome 0 "does not keep Bola.spr fondo.dib .*the replay may differ" \
   "replay of a session that does not keep some files" "$runner" --replay "$work/linked.rec")
 
 # The tool's check reads what the game reads, never a file whole: sparse files of 8 GB and 2 GB

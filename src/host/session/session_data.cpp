@@ -3,6 +3,7 @@
 #include "host/shared/bounded_file.h"
 #include "host/shared/digest.h"
 #include "host/shared/printable.h"
+#include "tool/catalogue.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -95,10 +96,12 @@ std::map<std::string, fs::path> Lookup(const std::vector<std::string>& folders) 
   return found;
 }
 
-// Sessions and screenshots, and the hidden new version of a file that a killed program left
-// behind: none of them is data the game reads.
-bool WrittenByHosts(const std::string& lower) {
-  return lower.ends_with(".rec") || lower.ends_with(".png") || lower.starts_with('.');
+// A file the game reads, whose contents change the run; the high-score table is kept as the
+// run's first open of it finds it instead. Whatever else a folder holds (sessions, screenshots,
+// a player's own files) is never opened by the game, so it costs no digest.
+bool DigestedData(const std::string& lower) {
+  const tool::DataFileInfo* info = tool::FindDataFile(lower);
+  return info != nullptr && info->kind != tool::Kind::Records;
 }
 
 }  // namespace
@@ -122,8 +125,7 @@ SessionHeader DescribeData(const std::vector<std::string>& folders, uint32_t hea
   }
   std::vector<fs::path> paths;
   for (const auto& [lower, path] : Lookup(folders)) {
-    // The high-score table is kept as the run's first open of it finds it.
-    if (!WrittenByHosts(lower) && lower != kRecordsName) paths.push_back(path);
+    if (DigestedData(lower)) paths.push_back(path);
   }
   std::sort(paths.begin(), paths.end(),
             [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });

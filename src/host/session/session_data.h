@@ -17,9 +17,9 @@ constexpr const char* kRecordsName = "records.dat";
 
 // Called by a host that records, before the program starts: the header of a session on the data
 // in folders (looked up in this order, as the emulated current directory does, without regard to
-// case), with every regular file there but records.dat and the files hosts write (sessions .rec,
-// screenshots .png, hidden leftovers) by digest, the folders as absolute paths and mod, the
-// folder of the mod played (empty: none). Throws std::runtime_error when a file cannot be read.
+// case), with every data file there that the game reads (tool/catalogue.h) but records.dat by
+// digest, the folders as absolute paths and mod, the folder of the mod played (empty: none).
+// Throws std::runtime_error when a file cannot be read.
 SessionHeader DescribeData(const std::vector<std::string>& folders, uint32_t heapLimit,
                            bool mouseDriver, const std::string& mod = "");
 

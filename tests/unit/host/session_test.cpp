@@ -296,7 +296,9 @@ class Recorded : public ::testing::Test {
     dir_ = pattern;
     here_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    std::ofstream("data.txt") << "some data";
+    std::ofstream("fases.txt") << "some data";
+    // Not a file the game reads: no session digests it.
+    std::ofstream("notes.txt") << "a player's notes";
   }
   void TearDown() override {
     std::filesystem::current_path(here_);
@@ -339,7 +341,7 @@ TEST_F(Recorded, TheReplayIsTheSameRun) {
   const std::string text = Read("run.rec");
   ASSERT_TRUE(host::ParseSession(text, session, error)) << error.line << ": " << error.message;
   ASSERT_EQ(session.header.files.size(), 1u);
-  EXPECT_EQ(session.header.files[0].name, "data.txt");
+  EXPECT_EQ(session.header.files[0].name, "fases.txt");
   EXPECT_TRUE(host::DifferingFiles(session.header, {"."}).empty());
   EXPECT_EQ(session.events.back().kind, host::EventKind::End);
 
@@ -356,8 +358,8 @@ TEST_F(Recorded, TheReplayIsTheSameRun) {
   EXPECT_EQ(other.status, host::kReplayDiffers) << other.out << recorded.out;
   EXPECT_NE(other.err.find("became another game"), std::string::npos) << other.err;
 
-  std::ofstream("data.txt") << "other data";
-  EXPECT_EQ(host::DifferingFiles(session.header, {"."}), std::vector<std::string>{"data.txt"});
+  std::ofstream("fases.txt") << "other data";
+  EXPECT_EQ(host::DifferingFiles(session.header, {"."}), std::vector<std::string>{"fases.txt"});
 }
 
 // A program with a fault of its own: the key f.
