@@ -42,6 +42,24 @@ replay "$work/cut.rec" || status=$?
 [[ $status == 4 ]] || fail "a session cut short: status $status, not 4: $(cat "$work/err")"
 grep -qF "the session was cut short" "$work/err" || fail "a session cut short says nothing"
 grep -q '^stopped ' "$work/out" || fail "a session cut short is not replayed"
+# A recording killed in the middle of its run: its input reached the file as the run went (a line
+# every half second at least), and replays as far as it went.
+printf '%s\n' 'key space' 'until dac logotipo.pal within 5000' 'key space' \
+  'until dac presenta.pal within 10000' 'key space' 'until dac menus.pal within 10000' \
+  'wait 86400000' >"$work/long.script"
+(cd "$work/data" && exec "$runner" --time-limit 90000000 --record "$work/killed.rec" \
+  "$work/long.script" >/dev/null) &
+recording=$!
+for ((tries = 0; tries < 100; ++tries)); do
+  grep -q '^e ' "$work/killed.rec" 2>/dev/null && break
+  sleep 0.1
+done
+kill -KILL "$recording"
+wait "$recording" 2>/dev/null || true
+grep -q '^e ' "$work/killed.rec" || fail "a recording killed after 10 s has written no events"
+status=0
+replay "$work/killed.rec" || status=$?
+[[ $status == 4 ]] || fail "a killed recording: status $status, not 4: $(cat "$work/err")"
 
 cp "$work/data/records.dat" "$work/records-before"
 printf 'other art' >"$work/data/Bola.spr"

@@ -1,6 +1,7 @@
 #include "host/script/script_runner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -73,6 +74,12 @@ class ScriptHost final : public pc::Host {
     if (session != nullptr) player_.emplace(*session);
   }
   void Film(Video* video) { video_ = video; }
+  // The session being recorded, whose lines this host writes (on the program's thread: a second
+  // thread would make every file service of the run dearer).
+  void WriteSession(SessionRecorder* recorder) {
+    recorder_ = recorder;
+    nextWrite_ = std::chrono::steady_clock::now() + SessionRecorder::kWriteEvery;
+  }
 
   // False, with the report on standard error, once a write to an output has failed (a full
   // disk, /dev/full): a run whose output is lost must not look like a run that passed.
@@ -88,6 +95,14 @@ class ScriptHost final : public pc::Host {
   }
 
   void Idle(uint64_t until) override {
+    // A look at the real clock every so many idle points: they come thousands a second.
+    if (recorder_ != nullptr && ++idlesUnwritten_ == 64) {
+      idlesUnwritten_ = 0;
+      if (const auto now = std::chrono::steady_clock::now(); now >= nextWrite_) {
+        recorder_->WriteWaiting();
+        nextWrite_ = now + SessionRecorder::kWriteEvery;
+      }
+    }
     if (!OutputsWritten()) Stop(kScriptFailed);
     if (const int signal = StopSignal(); signal != 0) {
       err_ << name_ << ": stopped by signal " << signal << '\n';
@@ -315,6 +330,9 @@ class ScriptHost final : public pc::Host {
   bool lossReported_ = false;
   std::optional<SessionPlayer> player_;
   Video* video_ = nullptr;
+  SessionRecorder* recorder_ = nullptr;
+  int idlesUnwritten_ = 0;
+  std::chrono::steady_clock::time_point nextWrite_;
 };
 
 }  // namespace
@@ -349,7 +367,8 @@ int RunScript(ScriptReader& script, const std::string& scriptName, const RunOpti
       recorder = std::make_unique<SessionRecorder>(
           options.recordFile,
           DescribeData(options.folders.empty() ? std::vector<std::string>{"."} : options.folders,
-                       options.heapLimit, !options.noMouse, options.mod));
+                       options.heapLimit, !options.noMouse, options.mod),
+          SessionRecorder::Writing::ByHost);
     } catch (const std::exception& e) {
       err << e.what() << '\n';
       return kScriptBad;
@@ -370,6 +389,7 @@ int RunScript(ScriptReader& script, const std::string& scriptName, const RunOpti
   ScriptHost host(script, scriptName, options, out, err, console, trace);
   host.Replay(options.replay);
   host.Film(video.get());
+  host.WriteSession(recorder.get());
   // A sink given instead of a trace file: RunOnHost takes it away again at the end.
   if (!trace.is_open() && options.traceSink != nullptr) SetTraceSink(options.traceSink);
   const RunEnd end = RunOnHost(host, program, recorder.get(), trace.is_open() ? &trace : nullptr);

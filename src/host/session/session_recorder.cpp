@@ -10,12 +10,9 @@
 
 namespace host {
 
-// Lines reach the file at least this often, so that a session cut short by a crash of the
-// machine still holds nearly all of its input.
-constexpr auto kWriteEvery = std::chrono::milliseconds(500);
-
-SessionRecorder::SessionRecorder(const std::string& path, const SessionHeader& header)
-    : path_(path) {
+SessionRecorder::SessionRecorder(const std::string& path, const SessionHeader& header,
+                                 Writing writing)
+    : path_(path), writing_(writing) {
   // A file of its own, in the session's place from the start: another program recording to the
   // same name replaces it whole, never writes into it, and what is written of it so far is a
   // session cut short at every moment.
@@ -36,7 +33,9 @@ SessionRecorder::~SessionRecorder() {
 
 // Called with the lock held.
 void SessionRecorder::Wake() {
-  if (!thread_.joinable()) thread_ = std::thread([this] { Write(); });
+  if (writing_ == Writing::OnThread && !thread_.joinable()) {
+    thread_ = std::thread([this] { Write(); });
+  }
 }
 
 void SessionRecorder::Add(const SessionEvent& event) {
@@ -76,8 +75,17 @@ void SessionRecorder::Pack(const std::vector<SessionEvent>& events, std::string&
   }
 }
 
-void SessionRecorder::Write() {
+void SessionRecorder::Put(const std::vector<SessionEvent>& events, bool last) {
   std::string lines;
+  Pack(events, lines);
+  if (!last) writer_.Flush(lines);
+  if (!lines.empty() && std::fwrite(lines.data(), 1, lines.size(), file_) != lines.size()) {
+    failed_ = true;
+  }
+  if (std::fflush(file_) != 0) failed_ = true;
+}
+
+void SessionRecorder::Write() {
   std::vector<SessionEvent> events;
   std::unique_lock lock(mutex_);
   while (true) {
@@ -85,17 +93,21 @@ void SessionRecorder::Write() {
     events.swap(pending_);
     const bool last = closing_;
     lock.unlock();
-    Pack(events, lines);
+    Put(events, last);
     events.clear();
-    if (!last) writer_.Flush(lines);
-    if (!lines.empty() && std::fwrite(lines.data(), 1, lines.size(), file_) != lines.size()) {
-      failed_ = true;
-    }
-    if (std::fflush(file_) != 0) failed_ = true;
-    lines.clear();
     lock.lock();
     if (last && pending_.empty()) return;
   }
+}
+
+void SessionRecorder::WriteWaiting() {
+  std::vector<SessionEvent> events;
+  {
+    const std::lock_guard lock(mutex_);
+    if (writing_ != Writing::ByHost || finished_ || pending_.empty()) return;
+    events.swap(pending_);
+  }
+  Put(events, false);
 }
 
 bool SessionRecorder::Finish(Stamp at, EndReason reason, int exitCode) {

@@ -1,9 +1,12 @@
 // Recording a session: the header when the run starts, then each input event as the input calls
 // deliver it, what the first open of records.dat found, then the end and the outcome. The events
 // are gathered in memory as they are and packed into lines by a thread of its own, started with
-// the first of them, so that neither the packing nor a slow disk is on a frame's way.
+// the first of them, so that neither the packing nor a slow disk is on a frame's way; a host that
+// keeps the program to one thread (the script runner, whose file service costs more in a process
+// of two) writes them itself, at its idle points, with WriteWaiting.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -18,9 +21,16 @@ namespace host {
 
 class SessionRecorder {
  public:
+  // Who writes the lines of events: a thread of the recorder's, or the host (WriteWaiting).
+  enum class Writing { OnThread, ByHost };
+  // How often the lines reach the file at least, so that a session cut short by a crash of the
+  // machine still holds nearly all of its input.
+  static constexpr std::chrono::milliseconds kWriteEvery{500};
+
   // Called by a host before the program starts: creates (or replaces) the file at path and
   // writes the header. Throws std::runtime_error when the file cannot be created.
-  SessionRecorder(const std::string& path, const SessionHeader& header);
+  SessionRecorder(const std::string& path, const SessionHeader& header,
+                  Writing writing = Writing::OnThread);
   // Ends a session that Finish did not end as a fault of the program.
   ~SessionRecorder();
   SessionRecorder(const SessionRecorder&) = delete;
@@ -40,13 +50,19 @@ class SessionRecorder {
   // Called by the host when the run ends: the end line and the outcome, everything written and
   // the file closed. False (and the reason on standard error) when a write failed.
   bool Finish(Stamp at, EndReason reason, int exitCode = 0);
+  // Called by a host that writes (Writing::ByHost) at least every kWriteEvery while the run goes
+  // on: the events so far written to the file, their line ended.
+  void WriteWaiting();
 
  private:
   void Write();
   void Pack(const std::vector<SessionEvent>& events, std::string& lines);
+  // The events packed and written, the line in progress ended unless last.
+  void Put(const std::vector<SessionEvent>& events, bool last);
   void Wake();
 
   std::string path_;
+  Writing writing_;
   std::FILE* file_ = nullptr;
   std::mutex mutex_;
   std::condition_variable wake_;

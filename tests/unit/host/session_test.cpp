@@ -457,4 +457,40 @@ TEST_F(Recorded, TheWriterStartsWithTheFirstEvent) {
   EXPECT_EQ(session.events.size(), 2u);
 }
 
+size_t threadsInTheRun = 0;
+void ThreadCountingProgram() {
+  while (ReadKey() != 27) {
+  }
+  threadsInTheRun = Threads();
+  EndProgram(0);
+}
+
+// A host that writes the lines itself keeps the run to its one thread; what it has written is a
+// session cut short at every moment.
+TEST_F(Recorded, AHostThatWritesKeepsTheRunToOneThread) {
+  const size_t before = Threads();
+  host::RunOptions record;
+  record.recordFile = "run.rec";
+  const Outcome recorded =
+      RunWith("key a\nwait 5\nkey esc\nuntil exit\n", record, ThreadCountingProgram);
+  ASSERT_EQ(recorded.status, host::kScriptDone) << recorded.err;
+  EXPECT_EQ(threadsInTheRun, before) << "the runner's recorder started a thread";
+
+  host::SessionHeader header;
+  header.program = "1.0";
+  host::SessionRecorder recorder("own.rec", header, host::SessionRecorder::Writing::ByHost);
+  recorder.Add(host::SessionEvent{.at = {5, 0}, .kind = host::EventKind::Key});
+  EXPECT_EQ(Threads(), before);
+  recorder.WriteWaiting();
+  host::Session session;
+  host::SessionError error;
+  ASSERT_TRUE(host::ParseSession(Read("own.rec"), session, error)) << error.message;
+  EXPECT_TRUE(session.cutShort);
+  EXPECT_EQ(session.events.size(), 2u);
+  EXPECT_TRUE(recorder.Finish({9, 0}, host::EndReason::Closed));
+  ASSERT_TRUE(host::ParseSession(Read("own.rec"), session, error)) << error.message;
+  EXPECT_FALSE(session.cutShort);
+  EXPECT_EQ(session.events.size(), 2u);
+}
+
 }  // namespace
