@@ -87,4 +87,27 @@ cmp -s "$work/window.trace" "$work/fast.trace" ||
   fail "the fast replay's trace differs: $(diff "$work/window.trace" "$work/fast.trace" | head -n 5)"
 ((took_ms * 2 < length_ms)) || fail "8x and End took $took_ms ms of a $length_ms ms session"
 
+# Cut short (its program killed halfway through the game): replayed as far as it goes, and the
+# window says so over its last picture, the file's name escaped, until a key.
+events=$(grep -c '^e ' "$work/kept.rec")
+awk -v keep=$((events / 2)) '/^e / { if (++n > keep) exit } { print }' "$work/kept.rec" \
+  >"$work/cut"$'\e'"[31m.rec"
+start_game "$game" "$work/source" --replay "$work/cut"$'\e'"[31m.rec"
+press_key End
+within 30 eval '[[ $(xdotool getwindowname "$window") == "Trompelino - pulsa una tecla" ]]' ||
+  fail "the end of a session cut short is not kept on the screen"
+sleep 0.5
+shot || fail "no screenshot of the session cut short"
+if [[ -n ${TROMPELINO_E2E_KEEP-} ]]; then
+  mkdir -p "$TROMPELINO_E2E_KEEP"
+  cp "$work/shot.png" "$TROMPELINO_E2E_KEEP/cut-short.png"
+fi
+at_least "$(share 'rgb(255,255,85)' 2% center 40%)" 0.01 ||
+  fail "no message over the picture of a session cut short"
+game_alive || fail "the window did not wait for a key at the end of a session cut short"
+press_key space
+game_end 10
+[[ $code == 0 ]] || fail "the replay of a session cut short ended with exit code $code"
+grep -qF "the session was cut short" "$work/stderr" || fail "the cut short is not said on stderr"
+
 echo "session test: passed"

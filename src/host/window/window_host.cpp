@@ -279,6 +279,9 @@ struct WindowHost::Window {
     if (gamepad) gamepad->Look(still);
   }
 
+  // Until a key, a click or closing, "pulsa una tecla" in the title: what is shown stays.
+  void WaitForAKey();
+
   void Say(const std::vector<std::string>& utf8) {
     message = OverlayOf(utf8, OverlayPlace::Bottom);
     messageUntil = Steady::now() + kMessageTime;
@@ -676,6 +679,26 @@ void WindowHost::KeepLastScreen(int code, const std::string& failedFile) {
     w.message = error;
     w.messageUntil = Steady::time_point::max();
   }
+  w.WaitForAKey();
+}
+
+void WindowHost::ShowCutShort(const std::string& sessionName, uint64_t stopsAtMs) {
+  Window& w = *window_;
+  if (WindowGone()) return;
+  // The name is whatever the file is called: escaped as on a terminal, so that no byte of it
+  // draws anything but itself.
+  const std::string name = Printable(std::filesystem::path(sessionName).filename().string());
+  w.message =
+      OverlayOf({"Partida grabada cortada:", name, "su programa se cerr\u00f3 o fall\u00f3;",
+                 "repetida hasta donde lleg\u00f3,",
+                 "a los " + std::to_string(stopsAtMs / 1000) + " s", "", "pulsa una tecla"},
+                OverlayPlace::Middle);
+  w.messageUntil = Steady::time_point::max();
+  w.WaitForAKey();
+}
+
+void WindowHost::Window::WaitForAKey() {
+  Window& w = *this;
   SDL_SetWindowTitle(w.window, (std::string(kTitle) + " - pulsa una tecla").c_str());
   SDL_ShowCursor(SDL_ENABLE);
   w.redrawDue = true;

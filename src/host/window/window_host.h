@@ -66,6 +66,10 @@ class WindowHost final : public pc::Host {
   // nor in a replay, the window goes on showing it, "pulsa una tecla" in its title, until a
   // key, a click or closing; a run-time error's report and file over the picture.
   void KeepLastScreen(int code, const std::string& failedFile);
+  // Called at the end of a replay of a session cut short (its program was killed or crashed):
+  // says so over its last picture, with the session's name and where it stops, "pulsa una
+  // tecla" in the title, until a key, a click or closing.
+  void ShowCutShort(const std::string& sessionName, uint64_t stopsAtMs);
   // Called by the machine's console: the CP437 bytes, as UTF-8 without CR, to standard output.
   void ConsoleOutput(std::string_view bytes) override;
 

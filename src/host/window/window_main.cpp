@@ -238,10 +238,12 @@ int Play(const Settings& settings) {
         "trompelino: the replay became another game: it did not come to the session's outcome\n");
   }
   if (replayFolder && session.cutShort && host.ReplayAtEnd()) {
+    const uint64_t stopsAtMs = session.events.back().at.us / 1000;
     std::fprintf(stderr,
                  "trompelino: the session was cut short (its program was killed or crashed): "
                  "replayed as far as it was recorded, to %llu ms\n",
-                 static_cast<unsigned long long>(session.events.back().at.us / 1000));
+                 static_cast<unsigned long long>(stopsAtMs));
+    host.ShowCutShort(settings.replay, stopsAtMs);
   }
   if (end.how == host::RunEnd::How::Fault) {
     std::fprintf(stderr, "trompelino: fault of the program: %s\n", end.fault.c_str());
