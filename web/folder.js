@@ -26,9 +26,9 @@ window.trompelinoFolder = (() => {
   }
 
   // The player's own files, the only ones a folder file carries (the installed game keeps the
-  // same rule): records.dat, the mods' tables, screenshots and sessions (those two also one
-  // folder down).
-  const kPlayerFile = new RegExp('^(records\\.dat|mods/[A-Za-z0-9_-][A-Za-z0-9._-]*/records\\.dat|' +
+  // same rule): records.dat, the mods' tables (scores/NAME-DIGEST, and mods/NAME as earlier
+  // versions kept them), screenshots and sessions (those two also one folder down).
+  const kPlayerFile = new RegExp('^(records\\.dat|(mods|scores)/[A-Za-z0-9_-][A-Za-z0-9._-]*/records\\.dat|' +
     '([A-Za-z0-9_-][A-Za-z0-9._-]*/)?[A-Za-z0-9_-][A-Za-z0-9._-]*\\.(rec|png))$');
   function playerFile(name) {
     return typeof name === 'string' && name.length <= 100 && kPlayerFile.test(name);

@@ -12,6 +12,7 @@
 #include "text/text.h"
 #include "tool/catalogue.h"
 #include "tool/level_reading.h"
+#include "tool/near_names.h"
 
 namespace fs = std::filesystem;
 
@@ -33,29 +34,6 @@ std::string Shown(char c) {
   const auto u = static_cast<unsigned char>(c);
   if (u < 0x20 || u == 0x7F) return host::Printable(std::string(1, c));
   return host::Cp437ToUtf8(std::string_view(&c, 1));
-}
-
-// The edits that make one name the other, letter case aside.
-size_t Distance(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j < row.size(); ++j) row[j] = j;
-  for (size_t i = 0; i < a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i + 1;
-    for (size_t j = 0; j < b.size(); ++j) {
-      const size_t above = row[j + 1];
-      const bool same = std::tolower(static_cast<unsigned char>(a[i])) ==
-                        std::tolower(static_cast<unsigned char>(b[j]));
-      row[j + 1] = std::min({above + 1, row[j] + 1, diagonal + (same ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-// A misspelling is a letter or two away.
-bool Near(std::string_view a, std::string_view b) {
-  return Distance(a, b) <= 2;
 }
 
 // A folder as a shell takes it in a command to copy.
@@ -169,7 +147,7 @@ class Checker {
       path_ = Where(f->name);
       std::string message = "missing; the game reads it for " + std::string(f->shownBy);
       for (const std::string& name : foreign_) {
-        if (Near(name, f->name)) {
+        if (NearName(name, f->name)) {
           message += "; the folder holds " + name + ": rename it " + std::string(f->name);
           break;
         }
@@ -193,7 +171,7 @@ class Checker {
                      ", and trompelino-tool import makes " + std::string(f.name) + " of it";
           break;
         }
-        if (Near(name, f.name) && FindInFolder(folders_.front(), f.name).empty()) {
+        if (NearName(name, f.name) && FindInFolder(folders_.front(), f.name).empty()) {
           message += "; did you mean " + std::string(f.name) + "? Rename it so";
           break;
         }

@@ -92,6 +92,27 @@ if [[ $rc == 0 || -s $work/out ]] || ! grep -q '^trompelino: cannot open display
   echo "FAIL: trompelino on a display not there -> status $rc, \"$(cat "$work/err")\"" >&2
   failed=1
 fi
+# The player's mods: listed by name and digest with what the tool's check finds; found by name,
+# a misspelt name told with the near one. A folder of only a table is no mod.
+mkdir -p "$work/player/mods/pack" "$work/player/mods/roto" "$work/player/mods/old"
+cp "$data"/* "$work/player"
+cp "$data/fases.txt" "$work/player/mods/pack/fases.txt"
+printf '\x0a\x0a' >"$work/player/mods/roto/Bola.spr"
+cp "$data/records.dat" "$work/player/mods/old/records.dat"
+check 0 "the mods in $work/player/mods \\(trompelino --mod NAME plays one\\):" \
+  "$game" --data "$work/player" --mods
+if ! grep -Eqx '  pack  [0-9a-f]{12}  passes the check' "$work/out" ||
+  ! grep -Eqx "  roto  [0-9a-f]{12}  1 error, the first: $work/player/mods/roto/Bola.spr: error: the sprite of 10 x 10 needs 102 bytes, and the file holds 2 \\(trompelino-tool check --mod $work/player/mods/roto tells all\\)" "$work/out" ||
+  [[ $(wc -l <"$work/out") != 3 ]]; then
+  echo "FAIL: trompelino --mods:" >&2
+  sed 's/^/  out: /' "$work/out" >&2
+  failed=1
+fi
+check 1 "trompelino: no mod pak: no folder of that name here, and no mod of that name in $work/player/mods; did you mean pack\\? \\(trompelino --mods lists the player's mods\\)" \
+  "$game" --data "$work/player" --mod pak
+check 0 "no mods in $work/mods: a mod is a folder of the data files it changes, put there and played with trompelino --mod NAME" \
+  "$game" --data "$work" --mods
+check 2 "trompelino: --mods lists the mods and plays nothing" "$game" --mods --mod pack
 # The usage names every option, so a new one cannot be left out of it.
 "$game" --help | grep -q -- '--window WxH' || { echo "FAIL: the usage lacks --window" >&2; failed=1; }
 exit $failed

@@ -65,9 +65,8 @@ ln -s "$work/bait" "$work/link.rec"
 untouched "--record over a link"
 # A mod's table goes into the player's folder, never through a link planted there.
 mkdir -p "$work/mod/estrellas" "$work/elsewhere"
-mkdir -p "$work/data/mods"
-ln -s "$work/elsewhere" "$work/data/mods/estrellas"
-outcome 2 "mods/estrellas is a symbolic link" "a mod's folder that is a link" \
+ln -s "$work/elsewhere" "$work/data/scores"
+outcome 2 "scores is a symbolic link" "a mod's folder that is a link" \
   "$runner" --data "$work/data" --mod "$work/mod/estrellas" "$work/nothing.script"
 [[ -z $(ls -A "$work/elsewhere") ]] || fail "a mod's table went through a link"
 

@@ -47,7 +47,8 @@ for png in pack-levels.png pack-start.png; do
 done
 [[ $(identify -format '%wx%h' "$run/pack-levels.png") == 968x200 ]] ||
   fail "the sheet of three levels is $(identify -format '%wx%h' "$run/pack-levels.png")"
-[[ -f $tree/data/mods/pack/records.dat ]] || fail "the mod's table was not made apart"
-cmp -s "$tree/data/mods/pack/records.dat" "$build/data/records.dat" ||
+table=$(echo "$tree"/data/scores/pack-*/records.dat)
+[[ -f $table ]] || fail "the mod's table was not made apart"
+cmp -s "$table" "$build/data/records.dat" ||
   fail "the mod's table does not start from the game's"
 echo "modding example: passed"

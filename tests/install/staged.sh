@@ -87,7 +87,7 @@ got=$(od -An -v -tx1 "$player/records.dat" 2>/dev/null | tr -s ' \n' ' ' | xargs
 [[ -z $(find "$share" -newer "$work/installed.sha256") ]] || fail "an installed file was touched"
 
 # The tool finds the installed data by itself; a mod of one level file, played over it, keeps its
-# table under the player's mods/, starting from the installed one.
+# table under the player's scores/, starting from the installed one.
 run "$games/trompelino-tool" check "$share" >"$work/out" 2>&1 ||
   fail "the installed tool's check: $(cat "$work/out")"
 mkdir "$work/pack"
@@ -97,7 +97,7 @@ run "$games/trompelino-tool" levels --mod "$work/pack" "$work/pack/fases.txt" "$
 sed 's/^type abc$/type mod/' "$work/high-score.script" >"$work/mod-score.script"
 run "$games/trompelino-script" --installed --mod "$work/pack" --time-limit 2000000 \
   "$work/mod-score.script" >"$work/out" 2>&1 || fail "the mod with a high score: $(tail -5 "$work/out")"
-got=$(od -An -v -tx1 "$player/mods/pack/records.dat" 2>/dev/null | tr -s ' \n' ' ' | xargs)
+got=$(od -An -v -tx1 "$player"/scores/pack-*/records.dat 2>/dev/null | tr -s ' \n' ' ' | xargs)
 mod_expected="06 54 52 4f 4d 50 4f dc 05 04 4e 55 42 45 20 20 b0 04 05 46 45 52 52 4f 20 84 03
   06 42 4f 4c 49 54 41 58 02 04 4d 4f 44 0d 00 00 90 01"
 [[ $got == "$(echo $mod_expected)" ]] || fail "the mod's records.dat holds \"$got\""

@@ -70,7 +70,7 @@ for ((run = 1; run <= runs; run++)); do
   fi
   # The table the run ended with, where the game looks it up.
   ended=$dir/data/records.dat
-  [[ -e $dir/data/mods/pack/records.dat ]] && ended=$dir/data/mods/pack/records.dat
+  for table in "$dir"/data/scores/pack-*/records.dat; do [[ -e $table ]] && ended=$table; done
   chmod u+r "$ended" 2>/dev/null || true
   rc=0
   (cd "$work/elsewhere" && "$runner" --replay "$dir/run.rec" --trace "$dir/replayed.trace" \

@@ -19,6 +19,7 @@
 #include "host/shared/bounded_file.h"
 #include "host/shared/command_line.h"
 #include "host/shared/data_folders.h"
+#include "host/shared/mods.h"
 #include "host/shared/printable.h"
 #include "host/shared/stop_signal.h"
 #include "host/shared/submit.h"
@@ -68,7 +69,8 @@ host::CommandLine Options(host::RunOptions& options, ReplayOptions& replay, Data
           {"--data", "DIR", "read and write the game's data in DIR alone", host::Keep(choice.dir)},
           {"--installed", "", "find the data as the game's window does without --data",
            host::Set(choice.installed)},
-          {"--mod", "DIR", "play the mod in DIR: its files before the game's own",
+          {"--mod", "DIR|NAME",
+           "play the mod in DIR (or named NAME in mods/) over the game's files",
            host::Keep(choice.mod)},
           {"--no-mouse", "", "start with no mouse driver",
            [&](std::string_view, std::string&) {
@@ -203,13 +205,14 @@ int Run(int argc, char** argv, ReplayOptions& replay, host::RunOptions& options)
     std::string problem;
     // A mod alone goes over the current directory.
     const bool base = choice.installed || !choice.dir.empty();
+    std::string mod;
     if ((base && !host::ChosenFolders(choice.dir, data, problem)) ||
-        (!choice.mod.empty() && !host::AddMod(choice.mod, data, problem))) {
-      std::cerr << "trompelino-script: " << problem << '\n';
+        (!choice.mod.empty() && !host::UseMod(choice.mod, data, mod, problem))) {
+      std::cerr << "trompelino-script: " << host::Printable(problem) << '\n';
       return host::kScriptBad;
     }
     options.folders = std::move(data.folders);
-    options.mod = choice.mod;
+    options.mod = mod;
   }
   const std::vector<std::string> replayFolders =
       options.folders.empty() ? std::vector<std::string>{"."} : options.folders;

@@ -11,12 +11,12 @@
 
 #include "host/script/script_runner.h"
 #include "host/session/session_data.h"
+#include "host/shared/board.h"
 #include "host/shared/bounded_file.h"
 #include "host/shared/cp437.h"
 #include "host/shared/digest.h"
 #include "pc/pc.h"
 #include "scores/highscores.h"
-#include "tool/catalogue.h"
 
 namespace host {
 namespace {
@@ -25,16 +25,6 @@ using Json = nlohmann::ordered_json;
 
 // As large a session as a replay reads: some days of play.
 constexpr size_t kLargestSession = 256 << 20;
-
-std::string Hex(const uint8_t* bytes, size_t n) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    out += kHex[bytes[i] >> 4];
-    out += kHex[bytes[i] & 15];
-  }
-  return out;
-}
 
 // SHA-256 of the pieces written one after another.
 class Digest {
@@ -173,35 +163,7 @@ int Refuse(Json& verdict, int status, const std::string& reason, std::ostream& o
   return status;
 }
 
-// The data files the game reads; the high scores are the player's, not the board's.
-std::vector<std::string_view> ReadFiles() {
-  std::vector<std::string_view> names;
-  for (const tool::DataFileInfo& file : tool::DataFiles()) {
-    if (file.kind != tool::Kind::Records) names.push_back(file.name);
-  }
-  return names;
-}
-
-// The digest the header gives a file, in hex; "-" when it has none.
-std::string DigestOf(const SessionHeader& header, std::string_view name) {
-  for (const FileDigest& f : header.files) {
-    if (tool::SameName(f.name, name)) return Hex(f.sha256.data(), f.sha256.size());
-  }
-  return "-";
-}
-
 }  // namespace
-
-std::string LevelSet(const SessionHeader& header) {
-  Digest digest;
-  for (const std::string_view name : ReadFiles()) {
-    digest.Add(name);
-    digest.Add(" ");
-    digest.Add(DigestOf(header, name));
-    digest.Add("\n");
-  }
-  return digest.Hex();
-}
 
 int VerifySession(const std::string& path, const std::vector<std::string>& folders,
                   uint64_t timeLimitMs, void (*program)(), std::ostream& out) {
@@ -237,7 +199,7 @@ int VerifySession(const std::string& path, const std::vector<std::string>& folde
   std::vector<std::string> differ;
   try {
     const SessionHeader here = DescribeData(folders, header.heapLimit, header.mouseDriver);
-    for (const std::string_view name : ReadFiles()) {
+    for (const std::string_view name : BoardFiles()) {
       if (DigestOf(here, name) != DigestOf(header, name)) differ.emplace_back(name);
     }
   } catch (const std::runtime_error& e) {

@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "host/session/session.h"
+#include "host/shared/board.h"
 
 namespace host {
 
 // Exit statuses of `trompelino-script --verify`.
 constexpr int kVerified = 0, kNotVerified = 1, kDamaged = 2;
-
-// The digest that names a board: the SHA-256 of the names and digests of every file the game
-// reads (the level file among them) as the header gives them, so that a mod is a board of its
-// own and files the game never opens do not matter. Lower-case hex.
-std::string LevelSet(const SessionHeader& header);
 
 // Called by trompelino-script's main for --verify: the session at path checked against the data
 // in folders and program replayed on a private copy of them, with at most timeLimitMs of machine

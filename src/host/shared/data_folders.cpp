@@ -113,43 +113,6 @@ bool FoundFolders(DataFolders& data, std::string& problem) {
   return true;
 }
 
-bool AddMod(const std::string& dir, DataFolders& data, std::string& problem) {
-  if (!UsableFolder(dir, problem)) return false;
-  std::error_code error;
-  const fs::path mod = fs::canonical(dir, error);
-  // The canonical path names the folder itself, never "." or "..", so the name stays one folder
-  // below mods/.
-  const std::string name = mod.filename().string();
-  if (error || name.empty()) {
-    problem = dir + ": a mod is a folder with a name of its own";
-    return false;
-  }
-  const fs::path written = data.folders.empty() ? fs::current_path() : fs::path(data.folders[0]);
-  const fs::path scores = written / "mods" / name;
-  fs::create_directories(scores, error);
-  if (error || !fs::is_directory(scores, error)) {
-    problem = "cannot make the mod's folder " + scores.string() + ": " +
-              (error ? error.message() : "not a folder");
-    return false;
-  }
-  // The mod's table is written there: never through a link planted in the player's folder.
-  for (const fs::path& made : {written / "mods", scores}) {
-    if (fs::is_symlink(made, error)) {
-      problem = "the mod's folder " + made.string() +
-                " is a symbolic link, and a link is never written through";
-      return false;
-    }
-  }
-  std::vector<std::string> folders = {scores.string(), mod.string()};
-  // The folder written holds the player's table; when it is the data itself, it stays below.
-  const size_t from = data.folders.size() > 1 ? 1 : 0;
-  if (data.folders.empty()) folders.push_back(written.string());
-  folders.insert(folders.end(), data.folders.begin() + static_cast<std::ptrdiff_t>(from),
-                 data.folders.end());
-  data.folders = std::move(folders);
-  return true;
-}
-
 bool ChosenFolders(const std::string& dir, DataFolders& data, std::string& problem) {
   return dir.empty() ? FoundFolders(data, problem) : GivenFolder(dir, data, problem);
 }

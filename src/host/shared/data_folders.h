@@ -26,13 +26,6 @@ bool FoundFolders(DataFolders& data, std::string& problem);
 // GivenFolder(dir) when dir is not empty, else FoundFolders.
 bool ChosenFolders(const std::string& dir, DataFolders& data, std::string& problem);
 
-// `--mod DIR` over the data folders: DIR looked up before them, and below DIR none of the
-// player's own files, so a mod starts from the standard high-score table. The mod's table is
-// written in the folder it gets in the one written before: mods/NAME, NAME the name of the
-// mod's folder, made when missing. False, with problem saying why, when DIR is no folder or
-// that folder cannot be made.
-bool AddMod(const std::string& dir, DataFolders& data, std::string& problem);
-
 // The player's folder: $XDG_DATA_HOME/trompelino, else ~/.local/share/trompelino with the home
 // from $HOME, else from the password database. Empty when there is no home.
 std::string PlayerFolder();

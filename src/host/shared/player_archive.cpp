@@ -52,7 +52,7 @@ la_ssize_t Append(archive*, void* to, const void* bytes, size_t count) {
 
 bool IsPlayerFile(const std::string& path) {
   static const std::regex kPlayerFile(
-      "records\\.dat|mods/[A-Za-z0-9_-][A-Za-z0-9._-]*/records\\.dat|"
+      "records\\.dat|(mods|scores)/[A-Za-z0-9_-][A-Za-z0-9._-]*/records\\.dat|"
       "([A-Za-z0-9_-][A-Za-z0-9._-]*/)?[A-Za-z0-9_-][A-Za-z0-9._-]*\\.(rec|png)");
   return path.size() <= 100 && std::regex_match(path, kPlayerFile);
 }

@@ -1,6 +1,7 @@
 // The player's folder as one file, the same the web page exports and imports: a POSIX tar
 // (ustar) of the player's own files, by their paths in the folder: records.dat, the mods'
-// tables (mods/NAME/records.dat), screenshots (NAME.png) and sessions (NAME.rec), those two also
+// tables (scores/NAME-DIGEST/records.dat, and mods/NAME/records.dat as earlier versions kept
+// them), screenshots (NAME.png) and sessions (NAME.rec), those two also
 // one folder down. Each name of letters, digits, '.', '_' and '-', none starting with '.'; every
 // records.dat from 45 bytes (the five records) to 64 KiB; a file at most 64 MiB, 1000 at most.
 #pragma once

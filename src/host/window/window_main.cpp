@@ -1,4 +1,5 @@
 // trompelino: the game in a window (`--help` lists the options).
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/session/session.h"
 #include "host/session/session_data.h"
@@ -16,6 +18,7 @@
 #include "host/shared/command_line.h"
 #include "host/shared/data_folders.h"
 #include "host/shared/launch.h"
+#include "host/shared/mods.h"
 #include "host/shared/pad_pointer.h"
 #include "host/shared/player_archive.h"
 #include "host/shared/printable.h"
@@ -43,6 +46,7 @@ constexpr std::string_view kPadButtons =
 struct Settings {
   std::string data;
   std::string mod;
+  bool listMods = false;
   std::string trace;
   std::string record;  // empty: the player's folder's last-session.rec
   std::string replay;
@@ -66,8 +70,11 @@ host::CommandLine Options(Settings& settings) {
       {
           {"--data", "DIR", "read and write the game's data in DIR alone",
            host::Keep(settings.data)},
-          {"--mod", "DIR", "play the mod in DIR: its files before the game's own",
+          {"--mod", "DIR|NAME",
+           "play the mod in DIR (or named NAME in mods/) over the game's files",
            host::Keep(settings.mod)},
+          {"--mods", "", "list the mods in mods/ of the player's folder, checked, and end",
+           host::Set(settings.listMods)},
           {"--fullscreen", "", "start in full screen (Alt+Enter toggles it)",
            host::Set(settings.window.fullScreen)},
           {"--window", "WxH", "open the window W x H pixels large",
@@ -158,12 +165,54 @@ int MoveFolder(const Settings& settings) {
   return damaged ? 2 : host::kExitCannotStart;
 }
 
+// --mods: each mod of the player's, by name and digest, and whether the tool's check passes it.
+int ListMods(const Settings& settings) {
+  host::DataFolders data;
+  std::string problem;
+  if (!host::ChosenFolders(settings.data, data, problem)) {
+    std::fprintf(stderr, "trompelino: %s\n", host::Printable(problem).c_str());
+    return host::kExitCannotStart;
+  }
+  const std::string folder = host::ModsFolder(data);
+  std::vector<host::ModListing> mods;
+  try {
+    mods = host::ListMods(data);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "trompelino: %s\n", host::Printable(error.what()).c_str());
+    return host::kExitFailed;
+  }
+  if (mods.empty()) {
+    std::printf(
+        "no mods in %s: a mod is a folder of the data files it changes, put there and "
+        "played with trompelino --mod NAME\n",
+        host::Printable(folder).c_str());
+    return 0;
+  }
+  std::printf("the mods in %s (trompelino --mod NAME plays one):\n",
+              host::Printable(folder).c_str());
+  size_t width = 0;
+  for (const host::ModListing& m : mods) width = std::max(width, m.name.name.size());
+  for (const host::ModListing& m : mods) {
+    const std::string name = host::Printable(m.name.name);
+    std::printf("  %-*s  %s  ", static_cast<int>(width), name.c_str(), m.name.digest.c_str());
+    if (m.errors.empty()) {
+      std::puts("passes the check");
+    } else {
+      std::printf("%zu %s, the first: %s (trompelino-tool check --mod %s tells all)\n",
+                  m.errors.size(), m.errors.size() == 1 ? "error" : "errors",
+                  host::Printable(m.errors.front()).c_str(), host::Printable(m.folder).c_str());
+    }
+  }
+  return 0;
+}
+
 int Play(const Settings& settings) {
   host::DataFolders data;
   std::string problem;
+  std::string mod;
   if (!host::ChosenFolders(settings.data, data, problem) ||
-      (!settings.mod.empty() && !host::AddMod(settings.mod, data, problem))) {
-    std::fprintf(stderr, "trompelino: %s\n", problem.c_str());
+      (!settings.mod.empty() && !host::UseMod(settings.mod, data, mod, problem))) {
+    std::fprintf(stderr, "trompelino: %s\n", host::Printable(problem).c_str());
     return host::kExitCannotStart;
   }
   std::ofstream trace;
@@ -206,8 +255,7 @@ int Play(const Settings& settings) {
   // Once the window shows its first frame: the data's digests take longer than opening it.
   if (settings.replay.empty() && !settings.record.empty()) {
     recorder = std::make_unique<host::SessionRecorder>(
-        settings.record,
-        host::DescribeData(data.folders, pc::kDefaultHeapLimit, true, settings.mod));
+        settings.record, host::DescribeData(data.folders, pc::kDefaultHeapLimit, true, mod));
   } else if (settings.replay.empty() && !settings.noRecord) {
     // The last session is a convenience: a folder it cannot be kept in does not stop the game.
     const std::string path =
@@ -215,7 +263,7 @@ int Play(const Settings& settings) {
     sessionPath = path;
     try {
       recorder = std::make_unique<host::SessionRecorder>(
-          path, host::DescribeData(data.folders, pc::kDefaultHeapLimit, true, settings.mod));
+          path, host::DescribeData(data.folders, pc::kDefaultHeapLimit, true, mod));
     } catch (const std::exception& error) {
       std::fprintf(stderr, "trompelino: the session is not kept: %s\n",
                    host::Printable(error.what()).c_str());
@@ -310,6 +358,13 @@ int main(int argc, char** argv) {
         return host::RefuseCommandLine(line, "--export and --import play nothing", std::cerr);
       }
       return MoveFolder(settings);
+    }
+    if (settings.listMods) {
+      if (!settings.mod.empty() || !settings.replay.empty() || !settings.record.empty() ||
+          !settings.submit.empty() || settings.noRecord) {
+        return host::RefuseCommandLine(line, "--mods lists the mods and plays nothing", std::cerr);
+      }
+      return ListMods(settings);
     }
     host::CatchHangUp();
     return Play(settings);
