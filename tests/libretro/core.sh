@@ -2,7 +2,8 @@
 # The core in a frontend of our own, against the runner: a game played with touches and keys
 # gives the runner's frame trace, high scores and last picture for the same input, and the
 # session the core kept replays in the runner to the same trace; a game on the RetroPad and the
-# mouse replays the same way; without a save folder the high scores live in the save memory
+# mouse replays the same way, and at half the mouse speed moves by halves; a game with the light
+# gun gives the runner's frame trace for the same input; without a save folder the high scores live in the save memory
 # alone and the core leaves nothing behind; the start-up notice at 500 frames is the runner's at
 # the same machine time, pixel for pixel, and so it is 500 frames after a reset.
 # Usage: core.sh CORE FRONTEND RUNNER DATA-DIR
@@ -91,6 +92,26 @@ events=$("$here/../sessions/session-events" "$work/saves/trompelino/last-session
 grep -q ' buttons 2$' <<<"$events" || fail "pad: no right button"
 grep -q ' key 27 1$' <<<"$events" || fail "pad: Start is no ESC"
 replay pad
+# The mouse at half speed: the last two motions (7 pixels apart) move it half as far.
+last_step() {
+  "$here/../sessions/session-events" "$1" | awk '$2 == "move" { x0 = x; x = $3 } END { print x - x0 }'
+}
+[[ $(last_step "$work/saves/trompelino/last-session.rec") == 14 ]] ||
+  fail "pad: the mouse did not move pixel for pixel"
+play slow-mouse 2000 --input "$here/pad-and-mouse.input" --save-dir "$work/saves" \
+  --option trompelino_mouse_speed=0.5
+[[ $(last_step "$work/saves/trompelino/last-session.rec") == 7 ]] ||
+  fail "slow mouse: the mouse speed did not halve the motion"
+
+# The light gun: the same game as the runner's for the same aims and buttons.
+fresh_data "$fixtures/eight-bricks.txt"
+play light-gun 2500 --input "$here/light-gun.input" --save-dir "$work/saves" \
+  --option trompelino_pointer_input=lightgun --runner-script "$work/light-gun.script"
+run_runner light-gun "$data/records.dat"
+grep -q '^level 01' "$work/light-gun.trace" || fail "light gun: no game was played"
+cmp -s "$work/light-gun.trace" "$work/light-gun-runner.trace" ||
+  fail "light gun: the trace differs from the runner's: $(diff "$work/light-gun.trace" "$work/light-gun-runner.trace" | head -3)"
+grep -q '^press right' "$work/light-gun.script" || fail "light gun: Aux A is no right button"
 
 fresh_data "$fixtures/eight-bricks.txt"
 play no-save-folder 5000 --input "$here/high-score.input" \

@@ -16,6 +16,8 @@
 //   button left|right down|up   a mouse button
 //   pad NAME down|up            a RetroPad button: b a y x start select left right up down
 //   stick X Y                   the left stick (-32768..32767)
+//   aim X Y | aim off           the light gun aimed at screen pixel (X, Y), or away
+//   gun NAME down|up            a light gun button: trigger aux_a start select
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -31,6 +33,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "libretro.h"
@@ -79,6 +82,14 @@ bool noVideo = false;
 int16_t mouseDx = 0, mouseDy = 0, stickX = 0, stickY = 0;
 bool mouseLeft = false, mouseRight = false, touching = false;
 int touchX = 0, touchY = 0;
+bool aiming = false;
+int aimX = 0, aimY = 0, aimedX = -1, aimedY = -1;  // aimed: where the runner's pointer went
+std::set<unsigned> gunHeld;
+
+// The middle of screen pixel at of size, on the frontend's -32767..32767 scale.
+int16_t Scaled(int at, int size) {
+  return static_cast<int16_t>((at * 65536 + 32768) / size - 32768);
+}
 std::set<unsigned> padHeld;
 
 int polls = 0, pictures = 0;
@@ -209,13 +220,15 @@ int16_t Answer(unsigned port, unsigned device, unsigned index, unsigned id) {
       return 0;
     case RETRO_DEVICE_POINTER:
       if (index != 0) return 0;
-      // The middle of the screen pixel, on the frontend's -32767..32767 scale.
-      if (id == RETRO_DEVICE_ID_POINTER_X)
-        return static_cast<int16_t>(touching ? (touchX * 65536 + 32768) / 320 - 32768 : 0);
-      if (id == RETRO_DEVICE_ID_POINTER_Y)
-        return static_cast<int16_t>(touching ? (touchY * 65536 + 32768) / 200 - 32768 : 0);
+      if (id == RETRO_DEVICE_ID_POINTER_X) return touching ? Scaled(touchX, 320) : 0;
+      if (id == RETRO_DEVICE_ID_POINTER_Y) return touching ? Scaled(touchY, 200) : 0;
       if (id == RETRO_DEVICE_ID_POINTER_PRESSED) return touching;
       return 0;
+    case RETRO_DEVICE_LIGHTGUN:
+      if (id == RETRO_DEVICE_ID_LIGHTGUN_SCREEN_X) return aiming ? Scaled(aimX, 320) : 0;
+      if (id == RETRO_DEVICE_ID_LIGHTGUN_SCREEN_Y) return aiming ? Scaled(aimY, 200) : 0;
+      if (id == RETRO_DEVICE_ID_LIGHTGUN_IS_OFFSCREEN) return !aiming;
+      return gunHeld.count(id) != 0;
     case RETRO_DEVICE_JOYPAD:
       return padHeld.count(id) != 0;
     case RETRO_DEVICE_ANALOG:
@@ -321,6 +334,38 @@ void Apply(const Command& c, std::string& script, bool& runnerOk) {
       padHeld.erase(id->second);
     }
     runnerOk = false;
+  } else if (c.verb == "aim") {
+    aiming = word(0) != "off";
+    if (aiming) {
+      aimX = std::stoi(word(0));
+      aimY = std::stoi(word(1));
+      if (aimX != aimedX || aimY != aimedY) script += "move " + word(0) + " " + word(1) + "\n";
+      aimedX = aimX;
+      aimedY = aimY;
+    }
+  } else if (c.verb == "gun") {
+    // As the runner's commands: the trigger is the left button, Aux A the right one, Start ESC
+    // and Select Enter.
+    static const std::map<std::string, std::pair<unsigned, std::string>> kGun = {
+        {"trigger", {RETRO_DEVICE_ID_LIGHTGUN_TRIGGER, "left"}},
+        {"aux_a", {RETRO_DEVICE_ID_LIGHTGUN_AUX_A, "right"}},
+        {"start", {RETRO_DEVICE_ID_LIGHTGUN_START, "esc"}},
+        {"select", {RETRO_DEVICE_ID_LIGHTGUN_SELECT, "enter"}}};
+    const auto button = kGun.find(word(0));
+    if (button == kGun.end()) Die("unknown light gun button " + word(0));
+    const auto [id, runner] = button->second;
+    const bool down = word(1) == "down", held = gunHeld.count(id) != 0;
+    if (down == held) return;
+    if (id == RETRO_DEVICE_ID_LIGHTGUN_START || id == RETRO_DEVICE_ID_LIGHTGUN_SELECT) {
+      if (down) script += "key " + runner + "\n";
+    } else {
+      script += (down ? "press " : "release ") + runner + "\n";
+    }
+    if (down) {
+      gunHeld.insert(id);
+    } else {
+      gunHeld.erase(id);
+    }
   } else if (c.verb == "stick") {
     stickX = static_cast<int16_t>(std::stoi(word(0)));
     stickY = static_cast<int16_t>(std::stoi(word(1)));
@@ -503,6 +548,8 @@ int main(int argc, char** argv) {
     if (!out) Die("cannot write " + moviePath);
   }
   if (!sramOut.empty()) {
+    // Asked for again, as a frontend does each time it saves it.
+    sram = static_cast<uint8_t*>(api.get_memory_data(RETRO_MEMORY_SAVE_RAM));
     std::ofstream out(sramOut, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(sram), static_cast<std::streamsize>(sramSize));
     if (!out) Die("cannot write " + sramOut);

@@ -4,7 +4,8 @@
 # the runner's picture at the same machine time, pixel for pixel, and its save file is the
 # 45-byte records.dat; then it plays an input movie of a game on the RetroPad and the mouse
 # (made by our frontend from the same input) to the frontend's last picture and frame trace, and
-# the session the core kept replays in the runner to that trace; and keys typed and the mouse
+# the session the core kept replays in the runner to that trace; a movie of a game with the
+# light gun (the core option set) plays to the frontend's trace; and keys typed and the mouse
 # moved in its window reach the game.
 # Usage: retroarch.sh BUILD-DIR FRONTEND RUNNER
 set -euo pipefail
@@ -98,6 +99,19 @@ cmp -s "$work/retroarch.trace" "$work/frontend.trace" ||
 "$runner" --data "$usr/share/trompelino" --replay "$work/saves/trompelino/last-session.rec" \
   --trace "$work/replay.trace" >/dev/null || fail "the session RetroArch's core kept does not replay"
 cmp -s "$work/replay.trace" "$work/retroarch.trace" || fail "the session replays to another trace"
+# A game with the light gun, the core option set in RetroArch's options file.
+rm -rf "$work/saves/"*
+TROMPELINO_TRACE=$work/gun-frontend.trace "$frontend" "$core" 2500 \
+  --input "$here/light-gun.input" --option trompelino_pointer_input=lightgun \
+  --movie "$work/gun.bsv" >/dev/null || fail "the frontend failed with the light gun"
+echo 'trompelino_pointer_input = "lightgun"' >"$work/options.cfg"
+printf 'global_core_options = "true"\ncore_options_path = "%s"\n' "$work/options.cfg" \
+  >>"$work/retroarch.cfg"
+TROMPELINO_TRACE=$work/gun.trace retroarch_run 2500 "$work/gun.png" -P "$work/gun.bsv"
+grep -q '^level 01' "$work/gun.trace" || fail "the light gun's movie played no game"
+cmp -s "$work/gun.trace" "$work/gun-frontend.trace" ||
+  fail "the light gun's game in RetroArch is not the frontend's: $(diff "$work/gun.trace" "$work/gun-frontend.trace" | head -3)"
+sed -i '/^global_core_options/d; /^core_options_path/d' "$work/retroarch.cfg"
 # The keyboard and the mouse through RetroArch's X input, Game Focus on (its hotkeys off): keys
 # typed into its window and the mouse moved over it reach the game, as the session shows.
 rm -rf "$work/saves/"*

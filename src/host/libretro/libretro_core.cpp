@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/libretro/libretro_input.h"
@@ -75,40 +76,50 @@ struct Core {
   bool started = false;
   bool shutdownAsked = false;
   uint64_t frames = 0;
+  int framesSinceSaveLook = 0;
 };
 
+// records.dat is looked for in the folder every few frames, and whenever the frontend asks for
+// the save memory: a look is a system call, which at every frame would cost a tenth of one.
+constexpr int kSaveLookFrames = 8;
+
 Core core;
+
+// The speeds a speed option offers, each with its value in quarters; 1 is the default.
+constexpr std::pair<const char*, int> kSpeeds[] = {{"0.25", 1}, {"0.5", 2}, {"0.75", 3}, {"1", 4},
+                                                   {"1.5", 6},  {"2", 8},   {"3", 12},   {"4", 16}};
+
+constexpr retro_core_option_definition SpeedOption(const char* key, const char* desc,
+                                                   const char* info) {
+  retro_core_option_definition option{key, desc, info, {}, "1"};
+  for (size_t i = 0; i < std::size(kSpeeds); ++i) option.values[i] = {kSpeeds[i].first, nullptr};
+  return option;
+}
 
 constexpr retro_core_option_definition kOptions[] = {
     {"trompelino_pointer_input",
      "Pointer input",
      "How the frontend's pointing device moves the game's pointer: by its motion, as a mouse on "
-     "the PC did, or to the place it points at (a touch screen or a light gun; a touch is the "
-     "left button).",
+     "the PC did; to the place a touch screen is touched (a touch is the left button); or to "
+     "where a light gun aims (the trigger is the left button, its first extra button the right "
+     "one, Start is ESC and Select is Enter).",
      {{"mouse", "Mouse (by its motion)"},
-      {"pointer", "Touch screen or light gun"},
+      {"pointer", "Touch screen"},
+      {"lightgun", "Light gun"},
       {nullptr, nullptr}},
      "mouse"},
+    SpeedOption("trompelino_mouse_speed", "Mouse speed",
+                "How far the pointer moves for the mouse's motion: at 1 a pixel of the frontend's "
+                "mouse is a pixel of the game's screen, as the PC's mouse driver moved it."),
     {"trompelino_pad_mode",
      "Gamepad moves the pointer",
      "The left stick and the d-pad either drive the pointer at a speed or put it at a place "
      "across the screen.",
      {{"velocity", "At a speed"}, {"position", "To a place"}, {nullptr, nullptr}},
      "velocity"},
-    {"trompelino_pad_speed",
-     "Gamepad pointer speed",
-     "How fast the gamepad drives the pointer, when it drives it at a speed: at 1 the paddle "
-     "crosses the screen in about a second with the stick held at the rim.",
-     {{"0.25", nullptr},
-      {"0.5", nullptr},
-      {"0.75", nullptr},
-      {"1", nullptr},
-      {"1.5", nullptr},
-      {"2", nullptr},
-      {"3", nullptr},
-      {"4", nullptr},
-      {nullptr, nullptr}},
-     "1"},
+    SpeedOption("trompelino_pad_speed", "Gamepad pointer speed",
+                "How fast the gamepad drives the pointer, when it drives it at a speed: at 1 the "
+                "paddle crosses the screen in about a second with the stick held at the rim."),
     {"trompelino_show_pointer",
      "Show the pointer",
      "Draw the mouse pointer over the picture when the game shows it.",
@@ -119,7 +130,8 @@ constexpr retro_core_option_definition kOptions[] = {
 
 // The same options for a frontend that knows only the first form.
 constexpr retro_variable kVariables[] = {
-    {"trompelino_pointer_input", "Pointer input; mouse|pointer"},
+    {"trompelino_pointer_input", "Pointer input; mouse|pointer|lightgun"},
+    {"trompelino_mouse_speed", "Mouse speed; 1|1.5|2|3|4|0.25|0.5|0.75"},
     {"trompelino_pad_mode", "Gamepad moves the pointer; velocity|position"},
     {"trompelino_pad_speed", "Gamepad pointer speed; 1|1.5|2|3|4|0.25|0.5|0.75"},
     {"trompelino_show_pointer", "Show the pointer; enabled|disabled"},
@@ -135,17 +147,25 @@ std::string Option(const char* key) {
   return variable.value;
 }
 
+// A speed option's value in quarters, or fallback for a value it does not offer.
+int SpeedQuarters(const char* key, int fallback) {
+  const std::string value = Option(key);
+  for (const auto& [name, quarters] : kSpeeds) {
+    if (value == name) return quarters;
+  }
+  return fallback;
+}
+
 void ReadOptions() {
-  core.settings.pointer = Option("trompelino_pointer_input") == "pointer"
-                              ? host::PointerInput::Absolute
-                              : host::PointerInput::Mouse;
+  const std::string pointer = Option("trompelino_pointer_input");
+  core.settings.pointer = pointer == "pointer"    ? host::PointerInput::Absolute
+                          : pointer == "lightgun" ? host::PointerInput::LightGun
+                                                  : host::PointerInput::Mouse;
+  core.settings.mouseQuarters = SpeedQuarters("trompelino_mouse_speed", 4);
   core.settings.pad.mode = Option("trompelino_pad_mode") == "position" ? host::PadMode::Position
                                                                        : host::PadMode::Velocity;
-  const std::string speed = Option("trompelino_pad_speed");
-  core.settings.pad.speed = host::kPadSpeedDefault;
-  for (const char* s : {"0.25", "0.5", "0.75", "1", "1.5", "2", "3", "4"}) {
-    if (speed == s) core.settings.pad.speed = std::stod(s);
-  }
+  core.settings.pad.speed =
+      SpeedQuarters("trompelino_pad_speed", static_cast<int>(host::kPadSpeedDefault * 4)) / 4.0;
   core.showPointer = Option("trompelino_show_pointer") != "disabled";
 }
 
@@ -387,7 +407,10 @@ RETRO_API void retro_run(void) {
     core.shutdownAsked = true;
     environment(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
   }
-  core.save.Take();
+  if (++core.framesSinceSaveLook == kSaveLookFrames) {
+    core.framesSinceSaveLook = 0;
+    core.save.Take();
+  }
   Show();
   PlaySilence();
 }
@@ -474,7 +497,9 @@ RETRO_API unsigned retro_get_region(void) {
 }
 
 RETRO_API void* retro_get_memory_data(unsigned id) {
-  return id == RETRO_MEMORY_SAVE_RAM ? core.save.Data() : nullptr;
+  if (id != RETRO_MEMORY_SAVE_RAM) return nullptr;
+  core.save.Take();
+  return core.save.Data();
 }
 
 RETRO_API size_t retro_get_memory_size(unsigned id) {

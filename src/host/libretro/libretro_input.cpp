@@ -40,6 +40,14 @@ bool Held(retro_input_state_t state, unsigned device, unsigned index, unsigned i
   return state(0, device, index, id) != 0;
 }
 
+// Whole steps of a motion of n times quarters / 4, what is left kept in rest (in quarters) so
+// that a slow mouse moved slowly still moves; rounded toward zero both ways.
+int Scaled(int n, int quarters, int& rest) {
+  const int total = n * quarters + rest;
+  rest = total % 4;
+  return total / 4;
+}
+
 }  // namespace
 
 bool KeystrokeOfKey(unsigned keycode, uint32_t character, uint16_t modifiers, pc::Keystroke& out) {
@@ -76,14 +84,35 @@ FrameInput CoreInput::Read(retro_input_state_t state, const InputSettings& setti
   uint16_t buttons = 0;
   if (Held(state, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_LEFT)) buttons |= pc::kLeftButton;
   if (Held(state, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_RIGHT)) buttons |= pc::kRightButton;
+  uint32_t gun = 0;
   if (settings.pointer == PointerInput::Mouse) {
-    const int dx = state(0, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_X);
-    const int dy = state(0, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_Y);
+    // On the driver's scale, two steps a screen pixel: a half-speed mouse moves by halves.
+    const int dx = Scaled(2 * state(0, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_X),
+                          settings.mouseQuarters, mouseRestX_);
+    const int dy = Scaled(state(0, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_Y),
+                          settings.mouseQuarters, mouseRestY_);
     if (dx != 0 || dy != 0) {
       in.move = true;
       in.x = dx;
       in.y = dy;
     }
+  } else if (settings.pointer == PointerInput::LightGun) {
+    for (const unsigned id :
+         {0u + RETRO_DEVICE_ID_LIGHTGUN_TRIGGER, 0u + RETRO_DEVICE_ID_LIGHTGUN_AUX_A,
+          0u + RETRO_DEVICE_ID_LIGHTGUN_START, 0u + RETRO_DEVICE_ID_LIGHTGUN_SELECT}) {
+      if (Held(state, RETRO_DEVICE_LIGHTGUN, 0, id)) gun |= 1u << id;
+    }
+    if (!Held(state, RETRO_DEVICE_LIGHTGUN, 0, RETRO_DEVICE_ID_LIGHTGUN_IS_OFFSCREEN)) {
+      // Aimed at the picture: the pointer is where it aims (and stays when it aims away).
+      in.move = true;
+      in.absolute = true;
+      in.x = PointerPixel(state(0, RETRO_DEVICE_LIGHTGUN, 0, RETRO_DEVICE_ID_LIGHTGUN_SCREEN_X),
+                          pc::kScreenWidth);
+      in.y = PointerPixel(state(0, RETRO_DEVICE_LIGHTGUN, 0, RETRO_DEVICE_ID_LIGHTGUN_SCREEN_Y),
+                          pc::kScreenHeight);
+    }
+    if ((gun & 1u << RETRO_DEVICE_ID_LIGHTGUN_TRIGGER) != 0) buttons |= pc::kLeftButton;
+    if ((gun & 1u << RETRO_DEVICE_ID_LIGHTGUN_AUX_A) != 0) buttons |= pc::kRightButton;
   } else if (Held(state, RETRO_DEVICE_POINTER, 0, RETRO_DEVICE_ID_POINTER_PRESSED)) {
     // A touch is the left button, where it touches.
     buttons |= pc::kLeftButton;
@@ -111,21 +140,31 @@ FrameInput CoreInput::Read(retro_input_state_t state, const InputSettings& setti
   stick.up = bit(RETRO_DEVICE_ID_JOYPAD_UP);
   stick.down = bit(RETRO_DEVICE_ID_JOYPAD_DOWN);
   if (const PadStep step = PadResponse(stick, settings.pad, pad_); step.move) {
+    // A step at a speed is in screen pixels, the mouse's on the driver's scale.
+    const int x = step.absolute ? step.x : 2 * step.x;
     if (step.absolute || !in.move || in.absolute) {
       in.move = true;
       in.absolute = step.absolute;
-      in.x = step.x;
+      in.x = x;
       in.y = step.y;
     } else {
-      in.x += step.x;
+      in.x += x;
       in.y += step.y;
     }
   }
   if (bit(RETRO_DEVICE_ID_JOYPAD_B) || bit(RETRO_DEVICE_ID_JOYPAD_Y)) buttons |= pc::kLeftButton;
   if (bit(RETRO_DEVICE_ID_JOYPAD_A) || bit(RETRO_DEVICE_ID_JOYPAD_X)) buttons |= pc::kRightButton;
-  if (pressed(RETRO_DEVICE_ID_JOYPAD_START)) in.keys.push_back(NamedKeystrokeOf(kScanEsc));
-  if (pressed(RETRO_DEVICE_ID_JOYPAD_SELECT)) in.keys.push_back(NamedKeystrokeOf(kScanEnter));
+  const auto gunPressed = [&](unsigned id) {
+    return (gun & 1u << id) != 0 && (gunButtons_ & 1u << id) == 0;
+  };
+  if (pressed(RETRO_DEVICE_ID_JOYPAD_START) || gunPressed(RETRO_DEVICE_ID_LIGHTGUN_START)) {
+    in.keys.push_back(NamedKeystrokeOf(kScanEsc));
+  }
+  if (pressed(RETRO_DEVICE_ID_JOYPAD_SELECT) || gunPressed(RETRO_DEVICE_ID_LIGHTGUN_SELECT)) {
+    in.keys.push_back(NamedKeystrokeOf(kScanEnter));
+  }
   padButtons_ = pad;
+  gunButtons_ = gun;
 
   in.buttons = buttons;
   in.pressed = !in.keys.empty() || (buttons & ~read_) != 0;
@@ -137,7 +176,7 @@ void CoreInput::Deliver(const FrameInput& in) {
   for (const pc::Keystroke k : in.keys) Keystroke(k.character, k.scan);
   if (in.move && !in.absolute) {
     const pc::DisplayView view = pc::Display();
-    MouseMove(view.pointerRawX + 2 * in.x, view.pointerY + in.y);
+    MouseMove(view.pointerRawX + in.x, view.pointerY + in.y);
     askedX_ = askedY_ = -1;
   } else if (in.move && (in.x != askedX_ || in.y != askedY_ || (in.buttons & ~delivered_) != 0)) {
     // A touch held still, or a pad held at one place, asks for nothing new; a touch that
@@ -157,6 +196,8 @@ void CoreInput::Reset() {
   keys_.clear();
   pad_ = {};
   padButtons_ = 0;
+  gunButtons_ = 0;
+  mouseRestX_ = mouseRestY_ = 0;
   delivered_ = 0;
   read_ = 0;
   askedX_ = askedY_ = -1;

@@ -14,10 +14,16 @@
 
 namespace host {
 
-enum class PointerInput { Mouse, Absolute };
+// The mouse by its motion; a touch screen (a touch is the left button where it touches); a
+// light gun (the pointer where it aims while it aims at the picture, the trigger the left
+// button, its first extra button the right one).
+enum class PointerInput { Mouse, Absolute, LightGun };
 
 struct InputSettings {
   PointerInput pointer = PointerInput::Mouse;
+  // Screen pixels the pointer moves for one pixel of the frontend's mouse, in quarters: 4 moves
+  // it pixel for pixel; what a slower speed leaves of a pixel is kept for the next motion.
+  int mouseQuarters = 4;
   PadSettings pad;
 };
 
@@ -25,7 +31,7 @@ struct InputSettings {
 struct FrameInput {
   std::vector<pc::Keystroke> keys;
   bool move = false;
-  bool absolute = false;  // to (x, y) in screen pixels; else by (x, y)
+  bool absolute = false;  // to (x, y) in screen pixels; else by (x, y): x on the driver's scale
   int x = 0, y = 0;
   uint16_t buttons = 0;
   bool pressed = false;  // a key or a button went down this frame
@@ -46,11 +52,12 @@ class CoreInput {
   std::mutex mutex_;  // the keyboard callback may come from another of the frontend's threads
   std::vector<pc::Keystroke> keys_;
   PadMemory pad_;
-  uint16_t padButtons_ =
-      0;  // the pad's buttons held in the last frame (RETRO_DEVICE_ID_JOYPAD bits)
-  uint16_t delivered_ = 0;         // the mouse buttons the machine has
-  uint16_t read_ = 0;              // the mouse buttons read in the last frame
-  int askedX_ = -1, askedY_ = -1;  // the place last asked for, while no motion moved it since
+  uint16_t padButtons_ = 0;              // the pad's buttons held in the last frame (their id bits)
+  uint32_t gunButtons_ = 0;              // the light gun's, likewise
+  int mouseRestX_ = 0, mouseRestY_ = 0;  // what a slow mouse left of a step, in quarters
+  uint16_t delivered_ = 0;               // the mouse buttons the machine has
+  uint16_t read_ = 0;                    // the mouse buttons read in the last frame
+  int askedX_ = -1, askedY_ = -1;        // the place last asked for, while no motion moved it since
 };
 
 // The keystroke a key of the frontend's keyboard types; false for a key that types none.

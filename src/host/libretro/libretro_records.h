@@ -1,9 +1,9 @@
 // The high scores as the core's save memory: the frontend keeps the 45 bytes of records.dat
 // (the same file every other host writes) as its save file, with or without a save folder of
 // its own. Before the program starts the save memory becomes records.dat in the folder the game
-// writes, and every time the game has written that file it goes back into the save memory: the
-// folder is watched (inotify), so a frame in which nothing was written costs one read that
-// finds nothing.
+// writes, and once the game has written that file it goes back into the save memory: the
+// folder is watched (inotify), so a look when nothing was written costs one read that finds
+// nothing.
 #pragma once
 
 #include <array>
@@ -31,7 +31,8 @@ class SaveMemory {
   // Called before the program starts: records.dat in folder with the save memory's bytes. False
   // when it cannot be written.
   bool Put(const std::string& folder);
-  // Called after each frame: records.dat, when it was written since, back into the save memory.
+  // Called every few frames and whenever the frontend asks for the save memory: records.dat,
+  // when it was written since, back into the save memory.
   void Take();
 
  private:

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "host/libretro/libretro_input.h"
@@ -81,6 +83,72 @@ TEST(LibretroKeys, KeysBecomeTheBiosKeystrokes) {
       EXPECT_EQ(stroke, c.stroke) << c.keycode << " " << c.character;
     }
   }
+}
+
+// What the frontend's devices answer in the input tests: id by id, per device.
+std::map<std::pair<unsigned, unsigned>, int16_t> answers;
+int16_t Answer(unsigned port, unsigned device, unsigned, unsigned id) {
+  const auto found = answers.find({device, id});
+  return port == 0 && found != answers.end() ? found->second : 0;
+}
+
+// A slow mouse keeps what it leaves of a step, so that slow motion still moves, on the driver's
+// scale (two steps a screen pixel); at 1 a pixel of motion is one of the screen.
+TEST(LibretroInput, MouseSpeedScalesMotionAndKeepsTheRest) {
+  struct Case {
+    int quarters;
+    std::vector<int16_t> motion;  // a frame each: the mouse's x (and y)
+    std::vector<int> moved;       // and x moved on the driver's scale
+  } cases[] = {
+      {4, {1, -3, 0}, {2, -6, 0}},       {2, {1, 1, -1, 5}, {1, 1, -1, 5}},
+      {1, {1, 1, 1, -3}, {0, 1, 0, -1}},  // a quarter pixel a frame: a step every other frame
+      {6, {1, 1, -1}, {3, 3, -3}},       {16, {-2}, {-16}},
+  };
+  for (const Case& c : cases) {
+    host::CoreInput input;
+    host::InputSettings settings;
+    settings.mouseQuarters = c.quarters;
+    for (size_t i = 0; i < c.motion.size(); ++i) {
+      answers = {{{RETRO_DEVICE_MOUSE, RETRO_DEVICE_ID_MOUSE_X}, c.motion[i]},
+                 {{RETRO_DEVICE_MOUSE, RETRO_DEVICE_ID_MOUSE_Y}, c.motion[i]}};
+      const host::FrameInput in = input.Read(Answer, settings);
+      EXPECT_EQ(in.move, c.moved[i] != 0) << c.quarters << " frame " << i;
+      EXPECT_EQ(in.x, c.moved[i]) << c.quarters << " frame " << i;
+      EXPECT_FALSE(in.absolute);
+    }
+  }
+}
+
+// The light gun puts the pointer where it aims while it aims at the picture; its trigger and
+// first extra button are the mouse's buttons, Start and Select ESC and Enter once a press.
+TEST(LibretroInput, LightGunAimsAndShoots) {
+  host::CoreInput input;
+  host::InputSettings settings;
+  settings.pointer = host::PointerInput::LightGun;
+  answers = {{{RETRO_DEVICE_LIGHTGUN, RETRO_DEVICE_ID_LIGHTGUN_SCREEN_X}, -32767},
+             {{RETRO_DEVICE_LIGHTGUN, RETRO_DEVICE_ID_LIGHTGUN_SCREEN_Y}, 32767},
+             {{RETRO_DEVICE_LIGHTGUN, RETRO_DEVICE_ID_LIGHTGUN_TRIGGER}, 1},
+             {{RETRO_DEVICE_LIGHTGUN, RETRO_DEVICE_ID_LIGHTGUN_START}, 1},
+             {{RETRO_DEVICE_MOUSE, RETRO_DEVICE_ID_MOUSE_X}, 50}};  // not the gun's
+  host::FrameInput in = input.Read(Answer, settings);
+  EXPECT_TRUE(in.move && in.absolute);
+  EXPECT_EQ(in.x, 0);
+  EXPECT_EQ(in.y, 199);
+  EXPECT_EQ(in.buttons, pc::kLeftButton);
+  ASSERT_EQ(in.keys.size(), 1u);
+  EXPECT_EQ(in.keys[0], host::NamedKeystrokeOf(host::kScanEsc));
+  EXPECT_TRUE(in.pressed);
+
+  answers = {{{RETRO_DEVICE_LIGHTGUN, RETRO_DEVICE_ID_LIGHTGUN_SCREEN_X}, 0},
+             {{RETRO_DEVICE_LIGHTGUN, RETRO_DEVICE_ID_LIGHTGUN_IS_OFFSCREEN}, 1},
+             {{RETRO_DEVICE_LIGHTGUN, RETRO_DEVICE_ID_LIGHTGUN_AUX_A}, 1},
+             {{RETRO_DEVICE_LIGHTGUN, RETRO_DEVICE_ID_LIGHTGUN_START}, 1},
+             {{RETRO_DEVICE_LIGHTGUN, RETRO_DEVICE_ID_LIGHTGUN_SELECT}, 1}};
+  in = input.Read(Answer, settings);
+  EXPECT_FALSE(in.move) << "aimed away, the pointer stays";
+  EXPECT_EQ(in.buttons, pc::kRightButton);
+  ASSERT_EQ(in.keys.size(), 1u) << "Start held is one ESC";
+  EXPECT_EQ(in.keys[0], host::NamedKeystrokeOf(host::kScanEnter));
 }
 
 }  // namespace
