@@ -41,6 +41,38 @@ Palette PaletteOfPng(const PngPixels& png, const std::string& file) {
   return p;
 }
 
+// A palette's own picture (export's 16 x 16 squares of 8 pixels): an indexed PNG gives its
+// palette; one of plain colours, the colour of each square.
+Palette PaletteOfSwatch(const PngPixels& png, const std::string& file) {
+  if (png.indexed) return PaletteOfPng(png, file);
+  constexpr int kSquare = 8;
+  if (png.width != 16 * kSquare || png.height != 16 * kSquare) {
+    throw std::runtime_error(file + ": is " + std::to_string(png.width) + " x " +
+                             std::to_string(png.height) +
+                             "; a palette's picture is 128 x 128, 16 x 16 squares of its colours");
+  }
+  Palette p{};
+  for (int entry = 0; entry < 256; ++entry) {
+    const int left = entry % 16 * kSquare, top = entry / 16 * kSquare;
+    const auto at = [&](int x, int y) {
+      return png.rgba.data() + 4 * static_cast<size_t>(y * png.width + x);
+    };
+    for (int y = top; y < top + kSquare; ++y) {
+      for (int x = left; x < left + kSquare; ++x) {
+        if (!std::equal(at(x, y), at(x, y) + 4, at(left, top))) {
+          throw std::runtime_error(file + ": the square of colour " + std::to_string(entry) +
+                                   " is not of one colour (pixel (" + std::to_string(x) + ", " +
+                                   std::to_string(y) +
+                                   ")); a palette's picture is 16 x 16 "
+                                   "squares of 8 pixels, each of one colour");
+        }
+      }
+    }
+    for (int c = 0; c < 3; ++c) p.value[3 * entry + c] = DacValue(at(left, top)[c]);
+  }
+  return p;
+}
+
 std::string Lower(std::string_view name) {
   std::string lower(name);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -156,7 +188,7 @@ class Importer {
         break;
       }
       case Kind::Palette:
-        make(f.name, Bytes(PaletteOfPng(ReadPng(path.string()), file)));
+        make(f.name, Bytes(PaletteOfSwatch(ReadPng(path.string()), file)));
         break;
       case Kind::Picture: {
         const PngPixels png = ReadPng(path.string());
@@ -223,7 +255,7 @@ class Importer {
     if (const auto it = palettes_.find(key); it != palettes_.end()) return it->second;
     const DataFileInfo* info = FindDataFile(name);
     if (const std::string found = FindInFolder(srcDir_, ExportedName(*info)); !found.empty()) {
-      return palettes_[key] = PaletteOfPng(ReadPng((srcDir_ / found).string()), found);
+      return palettes_[key] = PaletteOfSwatch(ReadPng((srcDir_ / found).string()), found);
     }
     if (const DataFileInfo* picture = PictureCarrying(*info)) {
       if (const std::string found = FindInFolder(srcDir_, ExportedName(*picture)); !found.empty()) {

@@ -150,6 +150,24 @@ TEST_F(ImportTest, EveryFileIsCheckedBeforeAnyIsWrittenAndEveryProblemTold) {
   EXPECT_EQ(log.str(), "");
 }
 
+TEST_F(ImportTest, APalettesPictureOfPlainColoursGivesTheSamePalette) {
+  const fs::path src = Dir("src"), data = Dir("data");
+  host::Image swatch = AsColours("Trompe.pal.png");
+  ASSERT_TRUE(host::WritePng((src / "Trompe.pal.png").string(), swatch));
+  ASSERT_TRUE(host::WritePng((src / "Azul.spr.png").string(), AsColours("Azul.spr.png")));
+  EXPECT_EQ(ImportFailure(src, data), "");
+  EXPECT_EQ(Read(data / "Trompe.pal"), Read(StandardData() / "Trompe.pal"));
+  EXPECT_EQ(Read(data / "Azul.spr"), Read(StandardData() / "Azul.spr"));
+
+  swatch.rgb[3 * (128 * 9 + 20)] ^= 0x80;  // a pixel of square 18's
+  ASSERT_TRUE(host::WritePng((src / "Trompe.pal.png").string(), swatch));
+  const std::string failure = ImportFailure(src / "Trompe.pal.png", Dir("data2"));
+  EXPECT_TRUE(
+      failure.starts_with("Trompe.pal.png: the square of colour 18 is not of one colour "
+                          "(pixel (20, 9))"))
+      << failure;
+}
+
 TEST_F(ImportTest, APlainColourPictureWithAPaletteOfItsOwnIsTakenInThatPalette) {
   const fs::path src = Dir("src"), data = Dir("data");
   const host::Image logo = AsColours("logotipo.dib.png");
