@@ -70,16 +70,24 @@ outcome 2 "scores is a symbolic link" "a mod's folder that is a link" \
   "$runner" --data "$work/data" --mod "$work/mod/estrellas" "$work/nothing.script"
 [[ -z $(ls -A "$work/elsewhere") ]] || fail "a mod's table went through a link"
 
-# Names from a session reach the terminal escaped, never as control sequences.
+# Names from a session reach the terminal escaped, never as control sequences: a file it does not
+# keep, the folders it ran on and its mod, named when the data here differ.
 fresh
 esc=$'\e]0;owned\a\e[2J\r'
+v2=${session%.rec}-v2.rec
 {
-  sed -n '1,4p' "$session"
-  printf 'file %s %s\n' "${esc}.spr" "$(printf '0%.0s' {1..64})"
-  sed -n '5,$p' "$session"
+  sed -n '1,4p' "$v2"
+  printf 'folder /gone/%%1B]0;owned%%07\nmod /gone/%%1B[2Jpack\n'
+  grep '^file ' "$v2"
+  printf 'unrecorded %s\n' "${esc}.spr"
+  sed -n '/^e /,$p' "$v2"
 } >"$work/escape.rec"
-(cd "$work/data" && outcome 2 'differ from the session.s: \\x1b\]0;owned\\x07\\x1b\[2J\\x0d\.spr' \
+printf 'other art' >"$work/data/Bola.spr"
+(cd "$work/data" && outcome 2 'does not keep \\x1b\]0;owned\\x07\\x1b\[2J\\x0d\.spr' \
   "a name with escapes" "$runner" --replay "$work/escape.rec")
+grep -qF 'mod \x1b[2Jpack in /gone/\x1b[2Jpack' "$work/err" &&
+  grep -qF 'data in /gone/\x1b]0;owned\x07' "$work/err" ||
+  fail "the mod and the folders of a session are not named escaped: $(head -c 600 "$work/err")"
 grep -q $'\e' "$work/err" && fail "an escape character reached the terminal"
 
 # Damaged sessions: exit 2 with the line, before anything runs.
@@ -156,6 +164,18 @@ grep -q 'player-notes' "$work/linked.rec" && fail "a file the game never opens i
 (($(stat -c %s "$work/linked.rec") < 20000)) || fail "the session carries the linked file's bytes"
 (cd "$work/data" && outcome 0 "does not keep Bola.spr fondo.dib .*the replay may differ" \
   "replay of a session that does not keep some files" "$runner" --replay "$work/linked.rec")
+
+# A file that a session names and the game never opens costs its replay nothing: neither
+# compared nor copied, whatever its size.
+fresh
+truncate -s 60M "$work/data/zz-notes.txt"
+{
+  sed -n '/^e /q;p' "$v2"
+  printf 'file zz-notes.txt %s\n' "$(printf '0%.0s' {1..64})"
+  sed -n '/^e /,$p' "$v2"
+} >"$work/notes.rec"
+(cd "$work/data" && outcome 0 "" "a session that names a file the game never opens" \
+  "$runner" --replay "$work/notes.rec")
 
 # The tool's check reads what the game reads, never a file whole: sparse files of 8 GB and 2 GB
 # cost no memory (under a 1 GB limit where the build has no sanitizer reserving its own).

@@ -147,6 +147,9 @@ std::vector<std::string> DifferingFiles(const SessionHeader& header,
   const std::map<std::string, fs::path> found = Lookup(folders);
   std::vector<std::string> differing;
   for (const FileDigest& f : header.files) {
+    // What the game never opens cannot change the replay: whatever a session names (an older
+    // one, or one made to cost a digest of every file in the folder) costs nothing.
+    if (!DigestedData(Lower(f.name))) continue;
     std::array<uint8_t, 32> digest{};
     const auto it = found.find(Lower(f.name));
     if (it == found.end() || !Recordable(it->second) || !Sha256Of(it->second, digest) ||
@@ -167,8 +170,9 @@ bool Missing(const std::string& folder) {
 // What of the places the session names is not here.
 void SayWhatIsMissing(const SessionHeader& header, std::ostream& err) {
   if (!header.mod.empty()) {
-    err << "  the session was played with the mod " << fs::path(header.mod).filename().string()
-        << " in " << header.mod << (Missing(header.mod) ? ", which is not there" : "")
+    err << "  the session was played with the mod "
+        << Printable(fs::path(header.mod).filename().string()) << " in " << Printable(header.mod)
+        << (Missing(header.mod) ? ", which is not there" : "")
         << " (--mod DIR plays it from elsewhere)\n";
   }
   std::vector<std::string> gone;
@@ -177,10 +181,10 @@ void SayWhatIsMissing(const SessionHeader& header, std::ostream& err) {
   }
   if (!header.folders.empty()) {
     err << "  it ran on the data in";
-    for (const std::string& folder : header.folders) err << ' ' << folder;
+    for (const std::string& folder : header.folders) err << ' ' << Printable(folder);
     if (!gone.empty()) {
       err << "; not there:";
-      for (const std::string& folder : gone) err << ' ' << folder;
+      for (const std::string& folder : gone) err << ' ' << Printable(folder);
     }
     err << " (--data DIR replays it on the data in DIR)\n";
   }
@@ -232,9 +236,10 @@ ReplayFolder::ReplayFolder(const Session& session, const std::vector<std::string
   try {
     for (const FileDigest& f : session.header.files) {
       const auto it = found.find(Lower(f.name));
-      // A file that cannot be copied is missing from the replay, as one that is not there.
+      // A file that cannot be copied is missing from the replay, as one that is not there; one
+      // the game never opens takes no room.
       std::error_code unreadable;
-      if (it != found.end() && Recordable(it->second)) {
+      if (DigestedData(Lower(f.name)) && it != found.end() && Recordable(it->second)) {
         fs::copy_file(it->second, path_ / f.name, unreadable);
       }
     }

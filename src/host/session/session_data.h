@@ -23,7 +23,8 @@ constexpr const char* kRecordsName = "records.dat";
 SessionHeader DescribeData(const std::vector<std::string>& folders, uint32_t heapLimit,
                            bool mouseDriver, const std::string& mod = "");
 
-// The files of the header that folders lack or hold with other contents, in name order.
+// The files of the header that folders lack or hold with other contents, in name order; a file
+// the game never opens, which an older or a made-up session may name, is none of them.
 std::vector<std::string> DifferingFiles(const SessionHeader& header,
                                         const std::vector<std::string>& folders);
 
@@ -37,8 +38,9 @@ std::vector<std::string> DifferingFiles(const SessionHeader& header,
 bool LoadSession(const std::string& path, std::vector<std::string>& folders, bool given, bool force,
                  Session& session, std::ostream& err);
 
-// A folder of its own for a replay, removed with the object: the header's files copied from
-// folders (those they lack left out) and records.dat as the run's first open of it found it.
+// A folder of its own for a replay, removed with the object: the header's files that the game
+// reads copied from folders (those they lack left out) and records.dat as the run's first open
+// of it found it.
 // While the object lives it is the process's current directory, so that the replay looks its
 // names up in "." as a script run does (a path given relative to where the program started must
 // be made absolute first). Throws std::runtime_error when it cannot be made.
