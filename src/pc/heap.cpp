@@ -1,7 +1,9 @@
 // The heap: a limit like the DOS machine's, and the size of every block, so that a release with
 // another size is caught as the program's fault.
 #include <cstring>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "pc/internal.h"
@@ -17,6 +19,29 @@
 namespace pc {
 namespace {
 
+struct LineAlignedDelete {
+  void operator()(uint8_t* bytes) const { ::operator delete[](bytes, kLineAlignment); }
+};
+
+struct HeapBlock {
+  std::unique_ptr<uint8_t[], LineAlignedDelete> bytes;
+  uint32_t size = 0;
+  uint32_t capacity = 0;  // what bytes can hold: a released block's bytes serve the next one
+};
+
+// The blocks' bytes: the program's memory, which it holds by address, so they are no part of the
+// machine record (which keeps the limit and what is in use).
+struct HeapMemory {
+  // The blocks held, but for the newest: the game loads a sprite for every character it draws
+  // and releases it at once, which then costs no lookup.
+  std::unordered_map<const void*, HeapBlock> blocks;
+  HeapBlock newestBlock;  // given last and still held; no bytes when none is
+  HeapBlock spareBlock;   // released last, its bytes kept for the next allocation they can hold
+};
+
+// Never destroyed, as the machine is not.
+HeapMemory& memory = *new HeapMemory;
+
 void CheckSize(const HeapBlock& block, uint32_t size) {
   if (block.size != size) {
     throw Fault{"block of " + std::to_string(block.size) + " bytes released as " +
@@ -29,9 +54,10 @@ void CheckSize(const HeapBlock& block, uint32_t size) {
 // A released block's bytes serve the next allocation they can hold; until then they are out of
 // bounds to the address checker, as a released block's are.
 void* HeapAllocate(uint32_t size) {
-  Machine& m = State();
-  if (size > m.heapLimit - m.heapInUse) return nullptr;
-  m.heapInUse += size;
+  Machine& machine = State();
+  if (size > machine.heapLimit - machine.heapInUse) return nullptr;
+  machine.heapInUse += size;
+  HeapMemory& m = memory;
   if (m.newestBlock.bytes) {
     const void* at = m.newestBlock.bytes.get();
     m.blocks.emplace(at, std::move(m.newestBlock));
@@ -51,7 +77,7 @@ void* HeapAllocate(uint32_t size) {
 }
 
 void HeapRelease(void* at, uint32_t size) {
-  Machine& m = State();
+  HeapMemory& m = memory;
   HeapBlock released;
   if (m.newestBlock.bytes && m.newestBlock.bytes.get() == at) {
     CheckSize(m.newestBlock, size);
@@ -63,11 +89,19 @@ void HeapRelease(void* at, uint32_t size) {
     released = std::move(it->second);
     m.blocks.erase(it);
   }
-  m.heapInUse -= size;
+  State().heapInUse -= size;
   // The larger of the two is kept.
   if (m.spareBlock.bytes && m.spareBlock.capacity >= released.capacity) return;
   ASAN_POISON_MEMORY_REGION(released.bytes.get(), released.capacity);
   m.spareBlock = std::move(released);
+}
+
+void ReleaseHeap() {
+  memory = HeapMemory{};
+}
+
+bool HeapEmpty() {
+  return memory.blocks.empty() && !memory.newestBlock.bytes;
 }
 
 }  // namespace pc

@@ -20,17 +20,17 @@ struct Keystroke {
 
 // Powers the machine on and starts the run time: the whole machine record starts afresh (text
 // mode with the adapter's colours, empty keyboard, mouse plugged, heap empty with the given
-// limit, every file closed and forgotten, clock 0, no host attached, no second key code held,
-// the program's variables zero: ZeroedAtBoot).
-// Called by both hosts and the test fixture before the program runs; the host attaches after.
+// limit, every file closed and forgotten, clock 0, no second key code held, the program's
+// variables zero: ZeroedAtBoot), and nothing is attached: no host, no disk, no watch.
+// Called by every host and the test fixture before the program runs; the host attaches after.
 void Boot(uint32_t heapLimit = kDefaultHeapLimit);
 
-// The current directory, set by the host after Boot (which makes it ".", the process's own): the
-// folders names are looked up in, in this order. The first is the one written: a file opened for
-// writing that lies only in a later folder is first copied into it, so the later ones are only
-// read. Every file is closed, and what killed programs left half-written in the first folder is
-// removed (RemoveLeftovers).
-void SetCurrentDirectory(std::vector<std::string> folders);
+class Disk;
+// The disk the DOS file services use, attached by the host after Boot (the standard one, the
+// host system's folders: SetCurrentDirectory in folder_disk.h); nullptr detaches it. Every
+// handle open on the disk before is closed, with nothing it wrote kept. With no disk attached,
+// no file is found. The disk stays the caller's.
+void AttachDisk(Disk* disk);
 
 class Host {
  public:

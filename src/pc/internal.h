@@ -15,6 +15,9 @@ void SetDefaultPalette(uint8_t dac[kDacBytes]);
 void PacedIdle(PacedKind kind);
 // What the console wrote, to the host's standard output.
 void ConsoleToHost(std::string_view bytes);
+// Boot's parts: the heap's blocks freed; the file services' notes for the host forgotten.
+void ReleaseHeap();
+void ForgetFileNotes();
 // Something the display shows may have changed.
 inline void DisplayChanged() {
   ++State().displayChanges;

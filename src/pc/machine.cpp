@@ -9,6 +9,7 @@
 namespace pc {
 
 Machine& theMachine = *new Machine;
+Attachments attached;
 
 namespace {
 
@@ -34,7 +35,11 @@ void Boot(uint32_t heapLimit) {
   // The change count goes on across a boot: a host never takes the new machine's screen for
   // the picture it showed of the old one.
   const uint64_t changes = theMachine.displayChanges;
+  AttachDisk(nullptr);
+  attached = Attachments{};
   theMachine = Machine{};
+  ReleaseHeap();
+  ForgetFileNotes();
   theMachine.displayChanges = changes + 1;
   std::fill(std::begin(theMachine.rowChanges), std::end(theMachine.rowChanges), changes + 1);
   theMachine.heapLimit = heapLimit;
@@ -61,11 +66,11 @@ DisplayView Display() {
 }
 
 void AttachHost(Host* h) {
-  theMachine.host = h;
+  attached.host = h;
 }
 
 void WatchOpens(OpenWatch watch) {
-  theMachine.openWatch = watch;
+  attached.openWatch = watch;
 }
 
 uint64_t Clock() {
@@ -77,13 +82,13 @@ void AdvanceClock(uint64_t t) {
 }
 
 void IdleUntil(uint64_t until) {
-  theMachine.fileCache.Idle();
-  if (theMachine.host == nullptr) {
+  if (attached.disk != nullptr) attached.disk->Idle();
+  if (attached.host == nullptr) {
     AdvanceClock(until);
     return;
   }
   do {
-    theMachine.host->Idle(until);
+    attached.host->Idle(until);
   } while (theMachine.clockUs < until);
 }
 
@@ -110,7 +115,7 @@ void Terminate(int code) {
 }
 
 void ConsoleToHost(std::string_view bytes) {
-  if (theMachine.host != nullptr) theMachine.host->ConsoleOutput(bytes);
+  if (attached.host != nullptr) attached.host->ConsoleOutput(bytes);
 }
 
 }  // namespace pc

@@ -1,16 +1,17 @@
 // The emulated PC's whole state, one record: what its parts share and what the tests inspect.
-// Hosts never include this; they see the machine through pc::Display().
+// It is plain hardware state (the devices' registers, the clock, video memory and the DAC, the
+// keyboard buffer, the mouse driver, the DOS handles), so it can be copied and compared as an
+// emulator's state: what the host attached (its Host, the disk, a watch) is kept beside it, and
+// the heap's bytes are the program's own memory. Hosts never include this; they see the machine
+// through pc::Display().
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <new>
-#include <string>
-#include <unordered_map>
+#include <type_traits>
 
-#include "pc/file_cache.h"
+#include "pc/disk.h"
 #include "pc/pc.h"
-#include "pc/pending_file.h"
 
 namespace pc {
 
@@ -23,54 +24,27 @@ struct MouseDriver {
   int16_t visibility = -1;  // the pointer is shown at 0
   uint16_t mask = 0;
   MouseHandler handler = nullptr;
-};
-
-// A descriptor of the host system, closed when its owner goes.
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept;
-  Descriptor& operator=(Descriptor&& other) noexcept;
-  ~Descriptor();
-  int Get() const { return fd_; }
-
- private:
-  int fd_ = -1;
+  bool operator==(const MouseDriver&) const = default;
 };
 
 // DOS handles: 0..4 belong to DOS's standard devices; the files opened take the lowest free
-// handle from 5 on, at most 15 at once.
+// handle from 5 on, at most kMaxOpenFiles at once.
 constexpr int kFirstHandle = 5;
-constexpr int kMaxOpenFiles = 15;
 
-// A handle's slot, filled in place at every open so that a glyph's open costs no allocation.
+// A handle as DOS keeps it; what the file is on the disk, the disk keeps under the handle's slot.
 struct OpenFile {
   bool open = false;
-  std::string path;
-  std::shared_ptr<FileContents> contents;  // the file as it was opened
+  bool writable = false;
+  bool writing = false;      // wrote: a new version of the file was begun
+  bool writeFailed = false;  // a write came up short: the file stays as it was
   uint32_t position = 0;
   uint32_t size = 0;
-  bool writable = false;
-  Descriptor descriptor;  // reads a file too large to hold
-  // What this handle wrote, put in the file's place when it is closed or the program ends.
-  PendingFile written;
-  bool writeFailed = false;  // a write came up short: the file stays as it was
+  bool operator==(const OpenFile&) const = default;
 };
 
-// Blocks and video memory start on a cache line: a screen copied to or from them then takes the
-// copy's fast path.
+// Video memory starts on a cache line: a screen copied to or from it then takes the copy's fast
+// path (as do the heap's blocks).
 constexpr std::align_val_t kLineAlignment{64};
-
-struct LineAlignedDelete {
-  void operator()(uint8_t* bytes) const { ::operator delete[](bytes, kLineAlignment); }
-};
-
-struct HeapBlock {
-  std::unique_ptr<uint8_t[], LineAlignedDelete> bytes;
-  uint32_t size = 0;
-  uint32_t capacity = 0;  // what bytes can hold: a released block's bytes serve the next one
-};
 
 // The idle points paced like busy loops: 1 ms when no machine time passed since the previous
 // call of the same kind returned.
@@ -79,9 +53,6 @@ constexpr int kPacedKinds = 2;
 
 struct Machine {
   uint64_t clockUs = 0;
-  Host* host = nullptr;
-  OpenWatch openWatch = nullptr;
-  bool watchingOpen = false;
   bool pacedReturned[kPacedKinds] = {};
   uint64_t pacedReturnTime[kPacedKinds] = {};
   uint64_t displayChanges = 0;
@@ -108,32 +79,25 @@ struct Machine {
 
   MouseDriver mouse;
 
-  // DOS files: the open handles, and what is known of the current directory between opens.
+  // DOS files: the handles, and the last file service: its handle's slot (-1: an open that
+  // failed), whether it wrote.
   OpenFile openFiles[kMaxOpenFiles];  // handle kFirstHandle + i in slot i
-  FileCache fileCache;
-  // Held while a handle open for writing is: the read, the change and the commit of a file are
-  // one step for any other program on the folder written.
-  FolderLock writeLock;
-  // The last file service: its handle's slot (-1: an open that failed, of openFailed), whether
-  // it wrote; and, once a run-time error ended the program, what it was doing with which file.
-  int lastFileSlot = -1;
+  int8_t lastFileSlot = -1;
   bool lastFileWrote = false;
-  std::string openFailed;
-  std::string failedFile;
 
-  // Heap
+  // Heap: the limit and what the blocks held take of it (their bytes are the program's).
   uint32_t heapLimit = kDefaultHeapLimit;
   uint32_t heapInUse = 0;
-  // The blocks held, but for the newest: the game loads a sprite for every character it draws
-  // and releases it at once, which then costs no lookup.
-  std::unordered_map<const void*, HeapBlock> blocks;
-  HeapBlock newestBlock;  // given last and still held; no bytes when none is
-  HeapBlock spareBlock;   // released last, its bytes kept for the next allocation they can hold
 
   // The run time's key read: the scan code of a key without a character, due at the next read.
   bool secondCodeDue = false;
   uint8_t secondCode = 0;
+
+  bool operator==(const Machine&) const = default;
 };
+
+// Nothing in the record owns or names memory of the host's: a copy is a whole second machine.
+static_assert(std::is_trivially_copyable_v<Machine>, "the machine record is plain state");
 
 // The one machine, never destroyed: what the program still holds when it ends is not torn down
 // under it.
@@ -141,6 +105,18 @@ extern Machine& theMachine;
 inline Machine& State() {
   return theMachine;
 }
+
+// What the host attached to the machine, beside the record. Boot detaches all of it.
+struct Attachments {
+  Host* host = nullptr;
+  Disk* disk = nullptr;
+  OpenWatch openWatch = nullptr;
+  bool watchingOpen = false;  // the watch is being called: its own opens go unreported
+};
+extern Attachments attached;
+
+// Whether the heap holds no block at all (for tests).
+bool HeapEmpty();
 
 // The pointer as the driver shows it: screen pixel and whether it is shown.
 bool PointerShown();

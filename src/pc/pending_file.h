@@ -25,6 +25,20 @@
 
 namespace pc {
 
+// A descriptor of the host system, closed when its owner goes.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept;
+  Descriptor& operator=(Descriptor&& other) noexcept;
+  ~Descriptor();
+  int Get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
 class PendingFile {
  public:
   PendingFile() = default;

@@ -9,6 +9,7 @@
 
 #include "host/shared/data_folders.h"
 #include "pc/file_writes.h"
+#include "pc/folder_disk.h"
 #include "pc/pc.h"
 #include "tool/catalogue.h"
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "pc/folder_disk.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 
@@ -54,7 +55,10 @@ void RunWithFile(std::string_view name, const uint8_t* data, size_t size,
                  const std::function<void()>& body) {
   WriteFile(name, {reinterpret_cast<const char*>(data), size});
   static FuzzHost host;
+  // One disk for every input: its watch sees each input written.
+  static pc::FolderDisk& disk = *new pc::FolderDisk({"."});
   pc::Boot();
+  pc::AttachDisk(&disk);
   pc::AttachHost(&host);
   try {
     body();

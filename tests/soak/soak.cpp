@@ -104,7 +104,7 @@ class Watch final : public pc::Host {
 Watch* watch = nullptr;
 
 void WatchedProgram() {
-  static Watch w(pc::State().host);
+  static Watch w(pc::attached.host);
   watch = &w;
   pc::AttachHost(&w);
   RunProgram();

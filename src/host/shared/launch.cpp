@@ -3,6 +3,7 @@
 #include "host/session/session_recorder.h"
 #include "host/shared/input_layer.h"
 #include "host/shared/trace_file.h"
+#include "pc/folder_disk.h"
 
 namespace host {
 namespace {

@@ -241,8 +241,12 @@ TEST_F(FileCacheTest, WatchesAreNeitherLeftBehindNorShared) {
   };
   open();
   const int held = Watches();
-  const std::function<void()> remakes[] = {
-      [] { pc::Boot(); }, [] { pc::SetCurrentDirectory({"."}); }, pc::CloseAllFiles};
+  const std::function<void()> remakes[] = {[] {
+                                             pc::Boot();
+                                             pc::SetCurrentDirectory({"."});
+                                           },
+                                           [] { pc::SetCurrentDirectory({"."}); },
+                                           pc::CloseAllFiles};
   for (const auto& remake : remakes) {
     remake();
     open();

@@ -352,6 +352,7 @@ TEST_F(PcTest, WritesReachTheFileWholeWhenTheHandleIsClosedOrTheProgramEnds) {
   ASSERT_EQ(pc::FileOpen("records.dat", true, h), 0);
   WriteAt(h, 0, "2");
   pc::Boot();
+  pc::SetCurrentDirectory({"."});
   EXPECT_EQ(ReadAll("records.dat"), "1bXYefgh");
   EXPECT_EQ(Names("."), (std::set<std::string>{"records.dat"}));
 }
@@ -523,7 +524,7 @@ TEST_F(PcTest, BootStartsTheWholeMachineAfresh) {
   EXPECT_TRUE(m.mouse.plugged);
   EXPECT_EQ(m.heapLimit, 2000u);
   EXPECT_EQ(m.heapInUse, 0u);
-  EXPECT_TRUE(m.blocks.empty());
+  EXPECT_TRUE(pc::HeapEmpty());
   EXPECT_TRUE(std::none_of(std::begin(m.openFiles), std::end(m.openFiles),
                            [](const pc::OpenFile& f) { return f.open; }));
   uint32_t got = 0;

@@ -15,6 +15,7 @@ void MachineTest::SetUp() {
   dir_ = pattern;
   std::filesystem::current_path(dir_);
   pc::Boot();
+  pc::SetCurrentDirectory({"."});
   pc::AttachHost(&host);
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/folder_disk.h"
 #include "pc/machine.h"
 
 namespace testing_support {
@@ -43,7 +44,7 @@ class TestHost : public pc::Host {
   std::multimap<uint64_t, std::function<void()>> events_;
 };
 
-// Each test runs in its own empty directory with a freshly powered machine.
+// Each test runs in its own empty directory, the current directory of a freshly powered machine.
 class MachineTest : public ::testing::Test {
  protected:
   void SetUp() override;
