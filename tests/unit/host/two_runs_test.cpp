@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "data_files.h"
 #include "datafiles.h"
@@ -16,6 +17,7 @@
 #include "input/mouse.h"
 #include "machine_fixture.h"
 #include "main/program.h"
+#include "pc/machine.h"
 #include "runtime/keys.h"
 #include "runtime/runerror.h"
 #include "runtime/trace.h"
@@ -81,6 +83,44 @@ TEST_F(TwoRuns, TheGamePlayedAgainTracesTheSame) {
   // The left button pressed and never released, the pointer on the menu's first entry.
   Run(std::string(kToMenu) + "move 160 93\npress left\nwait 50\n", "between.trace");
   EXPECT_EQ(Run(play, "second.trace"), first);
+}
+
+// The machine record is plain state: a copy taken mid-run is equal to it, and two runs have
+// equal records at the same moments, but for the display's count of changes (and the counts that
+// are taken from it), which goes on across a boot so that no host takes the second machine's
+// screen for the first's.
+TEST_F(TwoRuns, TheMachineRecordIsTheSameAtTheSameMoments) {
+  std::vector<pc::Machine> records[2];
+  for (std::vector<pc::Machine>& seen : records) {
+    pc::Boot();
+    pc::SetCurrentDirectory({"."});
+    testing_support::TestHost at;
+    pc::AttachHost(&at);
+    const auto look = [&seen] {
+      seen.push_back(pc::State());
+      EXPECT_EQ(seen.back(), pc::State());
+    };
+    // Through the presentation into the menu, the pointer moved over it.
+    for (const uint64_t ms : {1000u, 3000u, 6000u, 9000u}) at.At(ms - 1, look);
+    for (const uint64_t ms : {1000u, 3000u, 6000u}) at.At(ms, [] { pc::PushKeystroke(' ', 0x39); });
+    at.At(9500, [] { pc::MouseMoveTo(200, 93); });
+    at.At(9600, look);
+    at.At(10000, [] { pc::Terminate(0); });
+    EXPECT_EQ(EndCode(RunProgram), 0);
+    pc::AttachHost(nullptr);
+  }
+  ASSERT_EQ(records[0].size(), 5u);
+  ASSERT_EQ(records[1].size(), records[0].size());
+  EXPECT_NE(records[0][3], records[0][4]) << "the pointer moved";
+  const uint64_t boots = records[1][0].displayChanges - records[0][0].displayChanges;
+  EXPECT_GT(boots, 0u);
+  for (size_t i = 0; i < records[0].size(); ++i) {
+    pc::Machine second = records[1][i];
+    second.displayChanges -= boots;
+    if (second.pointerShownUntil != 0) second.pointerShownUntil -= boots;
+    for (uint64_t& row : second.rowChanges) row -= boots;
+    EXPECT_EQ(second, records[0][i]) << "moment " << i;
+  }
 }
 
 }  // namespace

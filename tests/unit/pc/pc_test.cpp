@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "machine_fixture.h"
@@ -453,6 +454,101 @@ TEST_F(PcTest, ALargeFileIsReadWhereAsked) {
   ASSERT_EQ(pc::FileOpen("big.dat", false, h), 0);
   EXPECT_EQ(ReadAt(h, (2 << 20) - 1, 6), "bwxyzb");
   pc::FileClose(h);
+}
+
+// A disk of a host's own: the file services keep the handles and ask it for the rest, in the
+// order DOS answers (no such file before too many files), committing only what was written whole.
+class MemoryDisk final : public pc::Disk {
+ public:
+  std::map<std::string, std::string, std::less<>> files;
+  std::vector<std::string> calls;
+
+  bool Find(std::string_view name) override { return files.contains(name); }
+  uint16_t Open(int slot, std::string_view name, bool forWriting, uint32_t& size) override {
+    calls.push_back("open " + std::to_string(slot) + (forWriting ? " w" : " r"));
+    path_[slot] = "mem:" + std::string(name);
+    const auto it = files.find(name);
+    if (it == files.end()) return 2;
+    if (name == "locked.dat") return 5;
+    open_[slot] = it->second;
+    size = static_cast<uint32_t>(it->second.size());
+    return 0;
+  }
+  uint32_t Read(int slot, uint32_t at, void* out, uint32_t count) override {
+    std::copy_n(open_[slot].data() + at, count, static_cast<char*>(out));
+    return count;
+  }
+  bool BeginWrite(int slot) override {
+    calls.push_back("begin " + std::to_string(slot));
+    return true;
+  }
+  // Takes four bytes at most: a full disk.
+  uint32_t Write(int slot, uint32_t at, const void* in, uint32_t count) override {
+    const uint32_t put = std::min(count, 4 - std::min(at, 4u));
+    open_[slot].resize(std::max<size_t>(open_[slot].size(), at + put));
+    open_[slot].replace(at, put, static_cast<const char*>(in), put);
+    return put;
+  }
+  bool Close(int slot, bool commit) override {
+    calls.push_back("close " + std::to_string(slot) + (commit ? " commit" : ""));
+    if (commit) files[path_[slot].substr(4)] = open_[slot];
+    return true;
+  }
+  void Idle() override { calls.push_back("idle"); }
+  const std::string& Path(int slot) const override { return path_[slot]; }
+  bool ThroughLink(int) const override { return false; }
+
+ private:
+  std::string path_[pc::kMaxOpenFiles], open_[pc::kMaxOpenFiles];
+};
+
+TEST_F(PcTest, TheFileServicesKeepTheHandlesAndAskTheDiskForTheRest) {
+  MemoryDisk disk;
+  disk.files = {{"a.dat", "abc"}, {"locked.dat", ""}};
+  pc::AttachDisk(&disk);
+  int h = -1, w = -1;
+  ASSERT_EQ(pc::FileOpen("a.dat", true, w), 0);
+  ASSERT_EQ(pc::FileOpen("a.dat", false, h), 0);
+  EXPECT_EQ(h, w + 1);
+  uint32_t n = 0;
+  EXPECT_EQ(pc::FileWrite(w, "xy", 2, n), 0);
+  EXPECT_EQ(pc::FileWrite(w, "z", 1, n), 0);
+  char read[4] = {};
+  EXPECT_EQ(pc::FileRead(h, read, 4, n), 0);
+  EXPECT_EQ(std::string(read, n), "abc") << "at most the handle's size";
+  pc::PassTime(0);
+  EXPECT_EQ(pc::FileClose(w), 0);
+  EXPECT_EQ(disk.files["a.dat"], "xyz");
+  EXPECT_EQ(disk.calls, (std::vector<std::string>{"open 0 w", "open 1 r", "begin 0", "idle",
+                                                  "close 0 commit"}));
+
+  // A write that comes up short is never committed, and no later write of the handle is tried.
+  ASSERT_EQ(pc::FileOpen("a.dat", true, w), 0);
+  EXPECT_EQ(pc::FileWrite(w, "12345", 5, n), 0);
+  EXPECT_EQ(n, 4u);
+  EXPECT_EQ(pc::FileWrite(w, "6", 1, n), 0);
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(pc::FileClose(w), 0);
+  EXPECT_EQ(disk.files["a.dat"], "xyz");
+
+  // A denied open names the disk's own path; no free handle is error 4 for a file, 2 for none.
+  EXPECT_EQ(pc::FileOpen("locked.dat", false, w), 5);
+  pc::KeepFailedFile();
+  EXPECT_EQ(pc::FailedFile(), "opening mem:locked.dat");
+  for (int i = 1; i < pc::kMaxOpenFiles; ++i) ASSERT_EQ(pc::FileOpen("a.dat", false, w), 0);
+  disk.calls.clear();
+  EXPECT_EQ(pc::FileOpen("a.dat", false, w), 4);
+  EXPECT_EQ(pc::FileOpen("b.dat", false, w), 2);
+  EXPECT_TRUE(disk.calls.empty()) << "found, never opened";
+
+  // Boot closes every handle without committing, and detaches the disk.
+  ASSERT_EQ(pc::FileClose(h), 0);
+  ASSERT_EQ(pc::FileOpen("a.dat", true, w), 0);
+  pc::Boot();
+  EXPECT_EQ(disk.calls.size(), size_t{pc::kMaxOpenFiles} + 2);
+  EXPECT_TRUE(std::none_of(disk.calls.begin(), disk.calls.end(),
+                           [](const std::string& c) { return c.ends_with("commit"); }));
+  EXPECT_EQ(pc::FileOpen("a.dat", false, h), 2) << "no disk: no file";
 }
 
 TEST_F(PcTest, HeapKeepsItsLimitAndTheSizeOfEveryBlock) {
