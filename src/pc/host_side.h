@@ -1,12 +1,11 @@
-// The emulated PC as a host sees it: powering it on, the current directory, the host attached
-// at its idle points, the clock, input, closing the files, and the view of the display. Hosts,
-// the tool and the tests include it (through pc/pc.h); the game's folders never do.
+// The emulated PC as a host sees it: powering it on, the disk attached under its files, the host
+// attached at its idle points, the clock, input, closing the files, and the view of the display.
+// Hosts, the tool and the tests include it (through pc/pc.h); the game's folders never do.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "pc/services.h"
 
@@ -27,9 +26,9 @@ void Boot(uint32_t heapLimit = kDefaultHeapLimit);
 
 class Disk;
 // The disk the DOS file services use, attached by the host after Boot (the standard one, the
-// host system's folders: SetCurrentDirectory in folder_disk.h); nullptr detaches it. Every
-// handle open on the disk before is closed, with nothing it wrote kept. With no disk attached,
-// no file is found. The disk stays the caller's.
+// host system's folders: host::SetCurrentDirectory in host/disk/folder_disk.h); nullptr detaches
+// it. Every handle open on the disk before is closed, with nothing it wrote kept. With no disk
+// attached, no file is found. The disk stays the caller's.
 void AttachDisk(Disk* disk);
 
 class Host {

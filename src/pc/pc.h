@@ -4,12 +4,8 @@
 // host may deliver input and let time pass. Hosts see the machine through its DisplayView and
 // change it only through the input calls and the clock.
 //
-// Besides the files themselves, the machine asks the system one thing: whether bytes kept from
-// an earlier open are still the file's. For that the file cache reads the identity of the file
-// and of the directory (device, inode, size, modification and change times) at the first open of
-// a name after an idle point or a write, and the real-time clock when it reads a file, because
-// times that recent could hide a later change (file_cache.h). Neither changes what the program
-// sees, nor machine time.
+// The machine asks the host's system nothing itself: its DOS files are on the disk the host
+// attaches (pc/disk.h), its time is the host's to move, its output goes to the host.
 //
 // Its two faces have headers of their own: pc/services.h, the services the program
 // calls, and pc/host_side.h, what a host does. This header, for hosts, gives both.

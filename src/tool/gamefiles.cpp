@@ -7,9 +7,9 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "host/disk/file_writes.h"
+#include "host/disk/folder_disk.h"
 #include "host/shared/data_folders.h"
-#include "pc/file_writes.h"
-#include "pc/folder_disk.h"
 #include "pc/pc.h"
 #include "tool/catalogue.h"
 
@@ -21,7 +21,7 @@ int RunOnPc(const Folders& folders, const std::function<void()>& fn) {
   std::vector<std::string> lookup;
   for (const fs::path& dir : folders) lookup.push_back(fs::absolute(dir).string());
   pc::Boot();
-  pc::SetCurrentDirectory(std::move(lookup));
+  host::SetCurrentDirectory(std::move(lookup));
   int code = 0;
   try {
     fn();
@@ -78,9 +78,9 @@ std::vector<uint8_t> ReadHostFile(const fs::path& path) {
 
 void WriteHostFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
   const int error =
-      pc::ReplaceFile(path.string(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+      host::ReplaceFile(path.string(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   if (error != 0) {
-    throw std::runtime_error(path.string() + ": cannot be written: " + pc::WriteProblem(error));
+    throw std::runtime_error(path.string() + ": cannot be written: " + host::WriteProblem(error));
   }
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/file_writes.h"
 #include "host/shared/picture.h"
-#include "pc/file_writes.h"
 #include "tool/catalogue.h"
 #include "tool/font_sheet.h"
 #include "tool/gamefiles.h"
@@ -345,7 +345,7 @@ void ImportData(const fs::path& src, const fs::path& data, const fs::path& below
     const fs::file_status status = fs::symlink_status(target, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
       problems.push_back(target.string() + ": cannot be written: " +
-                         pc::WriteProblem(fs::is_symlink(status) ? ELOOP : EINVAL));
+                         host::WriteProblem(fs::is_symlink(status) ? ELOOP : EINVAL));
     }
   }
   if (!problems.empty()) throw ImportProblems(std::move(problems));

@@ -8,9 +8,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "host/disk/file_writes.h"
 #include "host/shared/picture.h"
 #include "host/shared/png.h"
-#include "pc/file_writes.h"
 
 namespace tool {
 namespace {
@@ -103,7 +103,7 @@ void WriteIndexedPng(const std::string& path, const IndexedPicture& picture) {
                                  .pixels = picture.pixels.data(),
                                  .palette = colours,
                                  .zeroTransparent = picture.zeroTransparent})) {
-    throw std::runtime_error("cannot write " + path + ": " + pc::WriteProblem(errno));
+    throw std::runtime_error("cannot write " + path + ": " + host::WriteProblem(errno));
   }
 }
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "pc/folder_disk.h"
+#include "host/disk/folder_disk.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 
@@ -56,7 +56,7 @@ void RunWithFile(std::string_view name, const uint8_t* data, size_t size,
   WriteFile(name, {reinterpret_cast<const char*>(data), size});
   static FuzzHost host;
   // One disk for every input: its watch sees each input written.
-  static pc::FolderDisk& disk = *new pc::FolderDisk({"."});
+  static host::FolderDisk& disk = *new host::FolderDisk({"."});
   pc::Boot();
   pc::AttachDisk(&disk);
   pc::AttachHost(&host);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/disk/file_writes.h"
 #include "host/script/script.h"
 #include "host/script/script_runner.h"
 #include "host/script/verdict.h"
@@ -24,7 +25,6 @@
 #include "host/shared/stop_signal.h"
 #include "host/shared/submit.h"
 #include "main/program.h"
-#include "pc/file_writes.h"
 
 namespace {
 
@@ -155,9 +155,9 @@ int Replay(const ReplayOptions& replay, std::vector<std::string> folders, bool g
   const std::string records =
       replay.records.empty() ? "" : std::filesystem::absolute(replay.records).string();
   // A place the table can never be written to is refused before the replay, as --record's is.
-  if (const int refused = records.empty() ? 0 : pc::PlaceRefused(records); refused != 0) {
+  if (const int refused = records.empty() ? 0 : host::PlaceRefused(records); refused != 0) {
     std::cerr << "trompelino-script: cannot write " << host::Printable(records) << ": "
-              << pc::WriteProblem(refused) << '\n';
+              << host::WriteProblem(refused) << '\n';
     return host::kScriptBad;
   }
   // Data that cannot be read or laid out are input the replay cannot use, as a damaged session.
@@ -178,10 +178,10 @@ int Replay(const ReplayOptions& replay, std::vector<std::string> folders, bool g
     std::string bytes, problem;
     const host::FileRead read = host::ReadBoundedFile(
         (folder->Path() / host::kRecordsName).string(), kLargestRecords, bytes, problem);
-    const int error = read == host::FileRead::Done ? pc::ReplaceFile(records, bytes) : 0;
+    const int error = read == host::FileRead::Done ? host::ReplaceFile(records, bytes) : 0;
     if (read != host::FileRead::Done || error != 0) {
       std::cerr << "trompelino-script: cannot write " << host::Printable(records) << ": "
-                << (error != 0 ? pc::WriteProblem(error) : problem) << '\n';
+                << (error != 0 ? host::WriteProblem(error) : problem) << '\n';
       if (status == host::kScriptDone) status = host::kScriptFailed;
     }
   }

@@ -25,7 +25,7 @@ struct RunOptions {
   std::string videoFile;                                    // the display as a moving picture
   uint64_t videoFromMs = 0, videoToMs = UINT64_MAX / 1000;  // of this stretch of machine time
   const Session* replay = nullptr;  // a session whose input is delivered at its idle points
-  // The current directory's folders (pc::SetCurrentDirectory); empty: the process's own.
+  // The current directory's folders (host::SetCurrentDirectory); empty: the process's own.
   std::vector<std::string> folders;
   std::string mod;  // the folder of the mod played, named in a recorded session
 };

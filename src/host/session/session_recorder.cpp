@@ -6,7 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "pc/file_writes.h"
+#include "host/disk/file_writes.h"
 
 namespace host {
 
@@ -16,12 +16,12 @@ SessionRecorder::SessionRecorder(const std::string& path, const SessionHeader& h
   // A file of its own, in the session's place from the start: another program recording to the
   // same name replaces it whole, never writes into it, and what is written of it so far is a
   // session cut short at every moment.
-  const int fd = pc::PublishFile(path);
+  const int fd = host::PublishFile(path);
   const int error = errno;
   if (fd >= 0) file_ = ::fdopen(fd, "wb");
   if (file_ == nullptr) {
     if (fd >= 0) ::close(fd);
-    throw std::runtime_error("cannot write the session " + path + ": " + pc::WriteProblem(error));
+    throw std::runtime_error("cannot write the session " + path + ": " + host::WriteProblem(error));
   }
   const std::string text = SessionWriter::Header(header);
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;

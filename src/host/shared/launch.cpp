@@ -1,9 +1,9 @@
 #include "host/shared/launch.h"
 
+#include "host/disk/folder_disk.h"
 #include "host/session/session_recorder.h"
 #include "host/shared/input_layer.h"
 #include "host/shared/trace_file.h"
-#include "pc/folder_disk.h"
 
 namespace host {
 namespace {
@@ -29,7 +29,7 @@ class Attached {
 
 void StartMachine(const MachineStart& start) {
   pc::Boot(start.heapLimit);
-  pc::SetCurrentDirectory(start.folders.empty() ? std::vector<std::string>{"."} : start.folders);
+  host::SetCurrentDirectory(start.folders.empty() ? std::vector<std::string>{"."} : start.folders);
   if (!start.mouseDriver) pc::PlugMouse(false);
 }
 

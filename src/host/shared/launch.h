@@ -28,12 +28,13 @@ class SessionRecorder;
 struct MachineStart {
   uint32_t heapLimit = pc::kDefaultHeapLimit;
   bool mouseDriver = true;
-  // The current directory's folders (pc::SetCurrentDirectory); empty: the process's own.
+  // The current directory's folders (host::SetCurrentDirectory); empty: the process's own.
   std::vector<std::string> folders;
 };
 
-// Powers the machine on: Boot with the heap, the mouse driver plugged or not, the current
-// directory. Called before the host is made, since a host may look at the display as it opens.
+// Powers the machine on: Boot with the heap, the mouse driver plugged or not, and the standard
+// disk over the folders attached (host::SetCurrentDirectory). Called before the host is made,
+// since a host may look at the display as it opens.
 void StartMachine(const MachineStart& start);
 
 // Thrown by a host at an idle point to stop the program there without it ending itself (a

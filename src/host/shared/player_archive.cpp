@@ -15,8 +15,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "host/disk/file_writes.h"
 #include "host/shared/printable.h"
-#include "pc/file_writes.h"
 
 namespace host {
 namespace {
@@ -111,8 +111,8 @@ bool ExportPlayerFolder(const std::string& folder, const std::string& file, std:
     }
   }
   archive_write_close(writer.get());
-  if (const int failed = pc::ReplaceFile(file, out); failed != 0) {
-    problem = "cannot write " + Printable(file) + ": " + pc::WriteProblem(failed);
+  if (const int failed = host::ReplaceFile(file, out); failed != 0) {
+    problem = "cannot write " + Printable(file) + ": " + host::WriteProblem(failed);
     return false;
   }
   return true;
@@ -180,7 +180,7 @@ bool ImportPlayerFolder(const std::string& file, const std::string& folder, bool
       at /= part;
       struct stat status;
       if (::lstat(at.c_str(), &status) != 0 && ::mkdir(at.c_str(), 0755) != 0) {
-        problem = "cannot make " + Printable(at.string()) + ": " + pc::WriteProblem(errno);
+        problem = "cannot make " + Printable(at.string()) + ": " + host::WriteProblem(errno);
         return false;
       }
       if (::lstat(at.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
@@ -188,8 +188,8 @@ bool ImportPlayerFolder(const std::string& file, const std::string& folder, bool
         return false;
       }
     }
-    if (const int failed = pc::ReplaceFile(target.string(), bytes); failed != 0) {
-      problem = "cannot write " + Printable(target.string()) + ": " + pc::WriteProblem(failed);
+    if (const int failed = host::ReplaceFile(target.string(), bytes); failed != 0) {
+      problem = "cannot write " + Printable(target.string()) + ": " + host::WriteProblem(failed);
       return false;
     }
   }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "pc/file_writes.h"
+#include "host/disk/file_writes.h"
 
 namespace host {
 namespace {
@@ -88,7 +88,7 @@ bool WritePngFile(const std::string& path, const PngPicture& picture, bool repla
     return false;
   }
   const std::string_view written(encoded, size);
-  const int error = replace ? pc::ReplaceFile(path, written) : pc::CreateFile(path, written);
+  const int error = replace ? host::ReplaceFile(path, written) : host::CreateFile(path, written);
   errno = error;
   return error == 0;
 }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/disk/file_writes.h"
 #include "host/session/session_player.h"
 #include "host/shared/cp437.h"
 #include "host/shared/input_layer.h"
@@ -27,7 +28,6 @@
 #include "host/window/window_gone.h"
 #include "host/window/window_input.h"
 #include "host/window/window_view.h"
-#include "pc/file_writes.h"
 
 namespace host {
 namespace {
@@ -301,7 +301,7 @@ struct WindowHost::Window {
       }
       if (errno == EEXIST) continue;
       std::fprintf(stderr, "trompelino: cannot write %s: %s\n", path.c_str(),
-                   pc::WriteProblem(errno).c_str());
+                   host::WriteProblem(errno).c_str());
       Say({"No se puede escribir la captura", path});
       return;
     }

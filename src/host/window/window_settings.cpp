@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/disk/file_writes.h"
 #include "host/shared/data_folders.h"
 #include "host/shared/pad_pointer.h"
-#include "pc/file_writes.h"
 
 namespace host {
 namespace {
@@ -203,9 +203,9 @@ bool SaveWindowSettings(const WindowSettings& settings) {
   if (path.empty()) return false;
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-  if (const int failed = pc::ReplaceFile(path, WindowSettingsText(settings)); failed != 0) {
+  if (const int failed = host::ReplaceFile(path, WindowSettingsText(settings)); failed != 0) {
     std::fprintf(stderr, "trompelino: the window's settings are not kept: %s: %s\n", path.c_str(),
-                 pc::WriteProblem(failed).c_str());
+                 host::WriteProblem(failed).c_str());
     return false;
   }
   return true;

@@ -93,7 +93,7 @@ TEST_F(TwoRuns, TheMachineRecordIsTheSameAtTheSameMoments) {
   std::vector<pc::Machine> records[2];
   for (std::vector<pc::Machine>& seen : records) {
     pc::Boot();
-    pc::SetCurrentDirectory({"."});
+    host::SetCurrentDirectory({"."});
     testing_support::TestHost at;
     pc::AttachHost(&at);
     const auto look = [&seen] {

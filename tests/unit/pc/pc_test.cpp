@@ -267,7 +267,7 @@ TEST_F(PcTest, CurrentDirectoryLooksUpFoldersInTurnAndWritesOnlyTheFirst) {
   WriteFile("player/Fases.TXT", "above");
   ::chmod("installed/RECORDS.DAT", 0444);
   ::chmod("installed", 0555);
-  pc::SetCurrentDirectory({"player", "installed"});
+  host::SetCurrentDirectory({"player", "installed"});
 
   EXPECT_EQ(ReadAll("fases.txt"), "above");
   EXPECT_EQ(ReadAll("records.dat"), "abc");
@@ -291,7 +291,7 @@ TEST_F(PcTest, CurrentDirectoryLooksUpFoldersInTurnAndWritesOnlyTheFirst) {
   EXPECT_EQ(names, (std::set<std::string>{"Fases.TXT", "RECORDS.DAT"}));
 
   // A first folder that cannot take the copy denies the write open; the files stay readable.
-  pc::SetCurrentDirectory({"gone", "installed"});
+  host::SetCurrentDirectory({"gone", "installed"});
   EXPECT_EQ(pc::FileOpen("records.dat", true, h), 5);
   EXPECT_EQ(ReadAll("records.dat"), "abc");
   EXPECT_EQ(pc::FileOpen("none.dat", false, h), 2);
@@ -353,7 +353,7 @@ TEST_F(PcTest, WritesReachTheFileWholeWhenTheHandleIsClosedOrTheProgramEnds) {
   ASSERT_EQ(pc::FileOpen("records.dat", true, h), 0);
   WriteAt(h, 0, "2");
   pc::Boot();
-  pc::SetCurrentDirectory({"."});
+  host::SetCurrentDirectory({"."});
   EXPECT_EQ(ReadAll("records.dat"), "1bXYefgh");
   EXPECT_EQ(Names("."), (std::set<std::string>{"records.dat"}));
 }
@@ -385,10 +385,10 @@ TEST_F(PcTest, AShortWriteLeavesTheFileAsItWas) {
 // zeros past its end.
 TEST_F(PcTest, WithNoRoomBesideItTheFileIsWrittenOverAtTheCommit) {
   WriteFile("records.dat", "abcdefghij");
-  const pc::Descriptor fd(::open("records.dat", O_RDWR | O_CLOEXEC));
-  pc::FileContents bytes;
+  const host::Descriptor fd(::open("records.dat", O_RDWR | O_CLOEXEC));
+  host::FileContents bytes;
   bytes.bytes = ReadFile("records.dat");
-  pc::PendingFile version;
+  host::PendingFile version;
   ASSERT_EQ(version.Begin("gone/records.dat", bytes, "gone/records.dat", 0644, fd.Get()), 0);
   EXPECT_TRUE(version.InPlace());
   EXPECT_EQ(version.Write(2, "XY", 2), 2u);
@@ -418,7 +418,7 @@ TEST_F(PcTest, ALinkIsDeniedToAWriteOpen) {
   std::filesystem::create_directories("data");
   WriteFile("outside.dat", "keep");
   std::filesystem::create_symlink("../outside.dat", "data/records.dat");
-  pc::SetCurrentDirectory({"data"});
+  host::SetCurrentDirectory({"data"});
   int h = -1;
   EXPECT_EQ(pc::FileOpen("records.dat", true, h), 5);
   EXPECT_EQ(ReadAll("records.dat"), "keep");

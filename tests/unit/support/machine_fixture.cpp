@@ -15,7 +15,7 @@ void MachineTest::SetUp() {
   dir_ = pattern;
   std::filesystem::current_path(dir_);
   pc::Boot();
-  pc::SetCurrentDirectory({"."});
+  host::SetCurrentDirectory({"."});
   pc::AttachHost(&host);
 }
 

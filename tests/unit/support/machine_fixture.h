@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/folder_disk.h"
+#include "host/disk/folder_disk.h"
 #include "pc/machine.h"
 
 namespace testing_support {

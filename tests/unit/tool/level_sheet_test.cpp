@@ -22,7 +22,7 @@ Frame GameFrameAtLevelStart(const fs::path& data, int16_t startLevel) {
   const fs::path old = fs::current_path();
   fs::current_path(data);
   pc::Boot();
-  pc::SetCurrentDirectory({"."});
+  host::SetCurrentDirectory({"."});
   testing_support::TestHost host;
   pc::AttachHost(&host);
   Frame frame{};

@@ -34,9 +34,9 @@
 #include <utility>
 #include <vector>
 
-#include "pc/folder_watch.h"
+#include "host/disk/folder_watch.h"
 
-namespace pc {
+namespace host {
 
 struct FileIdentity {
   dev_t device = 0;
@@ -164,4 +164,4 @@ class FileCache {
   bool unwatchedAnswers_ = false;  // some answer of this moment is linked
 };
 
-}  // namespace pc
+}  // namespace host

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/file_cache.h"
+#include "host/disk/pending_file.h"
 #include "pc/disk.h"
-#include "pc/file_cache.h"
-#include "pc/pending_file.h"
 
-namespace pc {
+namespace host {
 
-class FolderDisk final : public Disk {
+class FolderDisk final : public pc::Disk {
  public:
   // Unwatched, every idle point counts as a change of the folders.
   explicit FolderDisk(std::vector<std::string> folders, bool watched = true);
@@ -61,7 +61,7 @@ class FolderDisk final : public Disk {
   // Held while a handle open for writing is: the read, the change and the commit of a file are
   // one step for any other program on the folder written.
   FolderLock writeLock_;
-  File files_[kMaxOpenFiles];
+  File files_[pc::kMaxOpenFiles];
 };
 
 // The standard disk over folders attached to the machine, in place of the one before (which goes,
@@ -70,4 +70,4 @@ class FolderDisk final : public Disk {
 // and the tool after Boot; ".", the process's own directory, where nothing else is meant.
 void SetCurrentDirectory(std::vector<std::string> folders);
 
-}  // namespace pc
+}  // namespace host

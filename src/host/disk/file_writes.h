@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc {
+namespace host {
 
 // Called by every program for a file it writes whole (exports, imports, pictures, a replay's
 // records): bytes in path's place. 0, or the errno.
@@ -38,4 +38,4 @@ std::string WriteProblem(int error);
 // session's only when a minute old, so that none is taken from a program writing it now.
 void RemoveLeftovers(const std::string& folder);
 
-}  // namespace pc
+}  // namespace host

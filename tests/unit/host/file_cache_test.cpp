@@ -12,8 +12,8 @@
 #include <thread>
 #include <utility>
 
+#include "host/disk/file_cache.h"
 #include "machine_fixture.h"
-#include "pc/file_cache.h"
 #include "pc/pc.h"
 
 namespace {
@@ -21,8 +21,8 @@ namespace {
 using testing_support::MachineTest;
 
 // The bytes a fresh lookup of name gives, or "-" when it finds nothing.
-std::string ReadIn(pc::FileCache& cache, std::string_view name) {
-  pc::FileCache::Found found;
+std::string ReadIn(host::FileCache& cache, std::string_view name) {
+  host::FileCache::Found found;
   if (!cache.Find(name, found)) return "-";
   const auto contents = cache.Contents(found);
   return contents ? std::string(contents->bytes.begin(), contents->bytes.end()) : "?";
@@ -32,7 +32,7 @@ class FileCacheTest : public MachineTest {
  protected:
   std::string Read(std::string_view name) { return ReadIn(cache, name); }
 
-  pc::FileCache cache;
+  host::FileCache cache;
 };
 
 // Changes this long ago show in the file's times on every file system: what is read now is
@@ -51,7 +51,7 @@ TEST_F(FileCacheTest, FindsRegularFilesByNameWithoutRegardToCase) {
   WriteFile("b.DAT", "lower");
   WriteFile("B.dat", "upper");
   std::filesystem::create_directory("dir.dat");
-  pc::FileCache::Found found;
+  host::FileCache::Found found;
   ASSERT_TRUE(cache.Find("TROMPE.pal", found));
   EXPECT_EQ(found.name, "Trompe.pal");
   ASSERT_TRUE(cache.Find("b.dat", found));
@@ -82,7 +82,7 @@ TEST_F(FileCacheTest, ContentsAreReadAgainWhenTheFileMayHaveChanged) {
   WriteFile("a.dat", "abc");
   SetModified("a.dat", 1000000000);
   Settle();
-  pc::FileCache::Found found;
+  host::FileCache::Found found;
   ASSERT_TRUE(cache.Find("a.dat", found));
   const auto settled = cache.Contents(found);
   EXPECT_TRUE(settled->settled);
@@ -101,7 +101,7 @@ TEST_F(FileCacheTest, ContentsAreReadAgainWhenTheFileMayHaveChanged) {
   const auto fresh = cache.Contents(found);
   EXPECT_FALSE(fresh->settled);
   EXPECT_EQ(cache.Contents(found), fresh);
-  pc::FileCache::Found again;
+  host::FileCache::Found again;
   ASSERT_TRUE(cache.Find("b.dat", again));
   EXPECT_EQ(cache.Contents(again), fresh) << "another open before the next idle point";
   WriteFile("b.dat", "old");
@@ -113,13 +113,13 @@ TEST_F(FileCacheTest, ContentsAreReadAgainWhenTheFileMayHaveChanged) {
 
 TEST_F(FileCacheTest, WhetherAFileMayBeWrittenFollowsItsState) {
   WriteFile("records.dat", "x");
-  pc::FileCache::Found found;
+  host::FileCache::Found found;
   ASSERT_TRUE(cache.Find("records.dat", found));
-  EXPECT_TRUE(pc::FileCache::Writable(found, *cache.Contents(found)));
+  EXPECT_TRUE(host::FileCache::Writable(found, *cache.Contents(found)));
   ::chmod("records.dat", 0444);
   cache.Expire();
   ASSERT_TRUE(cache.Find("records.dat", found));
-  EXPECT_FALSE(pc::FileCache::Writable(found, *cache.Contents(found)));
+  EXPECT_FALSE(host::FileCache::Writable(found, *cache.Contents(found)));
 }
 
 // Watched, an idle point keeps the answers while the folders report no change, and a folder's
@@ -131,7 +131,7 @@ TEST_F(FileCacheTest, AnIdlePointKeepsTheAnswersOnlyWhileTheWatchSeesNoChange) {
     std::filesystem::create_directories("top/sub");
     WriteFile("top/sub/a.dat", "old");
     Settle();
-    pc::FileCache folder({"top/sub"}, watched);
+    host::FileCache folder({"top/sub"}, watched);
     EXPECT_EQ(ReadIn(folder, "a.dat"), "old");
     EXPECT_EQ(folder.Watching(), watched);
     std::filesystem::rename("top", "gone");
@@ -155,7 +155,7 @@ TEST_F(FileCacheTest, AnAnswerThroughALinkIsAskedAboutAtEveryIdlePoint) {
   for (const auto& [name, outside] :
        {std::pair{"symbolic.dat", "target.dat"}, std::pair{"hard.dat", "other.dat"}}) {
     SCOPED_TRACE(name);
-    pc::FileCache folder({"data"});
+    host::FileCache folder({"data"});
     EXPECT_EQ(ReadIn(folder, name), "old");
     WriteFile(outside, "new");
     folder.Idle();
@@ -176,7 +176,7 @@ TEST_F(FileCacheTest, AFolderMadeAgainIsWatchedAgain) {
     SCOPED_TRACE(how);
     std::filesystem::create_directory("sub");
     WriteFile("sub/a.dat", "one");
-    pc::FileCache folders({"sub", "low"});
+    host::FileCache folders({"sub", "low"});
     EXPECT_EQ(ReadIn(folders, "a.dat"), "one");
     away();
     folders.Idle();
@@ -202,7 +202,7 @@ TEST_F(FileCacheTest, AFullQueueOfReportsStartsTheWatchAfresh) {
   std::filesystem::create_directory("sub");
   WriteFile("sub/x", "");
   WriteFile("sub/y", "");
-  pc::FileCache folder({"sub"});
+  host::FileCache folder({"sub"});
   EXPECT_EQ(ReadIn(folder, "a.dat"), "-");
   long queued = 0;
   std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queued;
@@ -243,9 +243,9 @@ TEST_F(FileCacheTest, WatchesAreNeitherLeftBehindNorShared) {
   const int held = Watches();
   const std::function<void()> remakes[] = {[] {
                                              pc::Boot();
-                                             pc::SetCurrentDirectory({"."});
+                                             host::SetCurrentDirectory({"."});
                                            },
-                                           [] { pc::SetCurrentDirectory({"."}); },
+                                           [] { host::SetCurrentDirectory({"."}); },
                                            pc::CloseAllFiles};
   for (const auto& remake : remakes) {
     remake();
@@ -253,17 +253,17 @@ TEST_F(FileCacheTest, WatchesAreNeitherLeftBehindNorShared) {
     EXPECT_EQ(Watches(), held);
   }
 
-  pc::FileCache first({"."});
+  host::FileCache first({"."});
   EXPECT_EQ(ReadIn(first, "a.dat"), "x");
-  pc::FileCache second(std::move(first));
-  first = pc::FileCache({"."});
+  host::FileCache second(std::move(first));
+  first = host::FileCache({"."});
   EXPECT_EQ(ReadIn(first, "a.dat"), "x");
   EXPECT_EQ(Watches(), held + 2);
   WriteFile("a.dat", "y");
   second.Idle();
   EXPECT_EQ(ReadIn(second, "a.dat"), "y");
-  first = pc::FileCache{};
-  second = pc::FileCache{};
+  first = host::FileCache{};
+  second = host::FileCache{};
   EXPECT_EQ(Watches(), held + 1);
 }
 

@@ -1,4 +1,4 @@
-#include "pc/folder_watch.h"
+#include "host/disk/folder_watch.h"
 
 #include <utility>
 
@@ -13,7 +13,7 @@
 #include <cstring>
 #endif
 
-namespace pc {
+namespace host {
 
 FolderWatch::FolderWatch(std::vector<std::string> folders, bool on)
     : folders_(std::move(folders)), off_(!on) {}
@@ -162,4 +162,4 @@ bool FolderWatch::Watching() const {
 
 #endif
 
-}  // namespace pc
+}  // namespace host

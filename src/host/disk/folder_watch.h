@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace pc {
+namespace host {
 
 class FolderWatch {
  public:
@@ -40,4 +40,4 @@ class FolderWatch {
   bool off_ = false;
 };
 
-}  // namespace pc
+}  // namespace host

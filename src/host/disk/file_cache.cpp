@@ -1,6 +1,6 @@
-#include "pc/file_cache.h"
+#include "host/disk/file_cache.h"
 
-#include "pc/pending_file.h"
+#include "host/disk/pending_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <ctime>
 #include <filesystem>
 
-namespace pc {
+namespace host {
 namespace {
 
 // Longer than the coarsest timestamp tick of the file systems the game runs on.
@@ -206,4 +206,4 @@ void FileCache::Forget(const std::string& path) {
   Expire();
 }
 
-}  // namespace pc
+}  // namespace host

@@ -1,4 +1,4 @@
-#include "pc/pending_file.h"
+#include "host/disk/pending_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <ctime>
 #include <utility>
 
-namespace pc {
+namespace host {
 namespace {
 
 // A new version held in memory is written over the file before it grows past this, so that a
@@ -412,4 +412,4 @@ void RemoveLeftovers(const std::string& folder) {
   ::closedir(dir);
 }
 
-}  // namespace pc
+}  // namespace host

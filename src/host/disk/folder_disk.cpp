@@ -1,4 +1,4 @@
-#include "pc/folder_disk.h"
+#include "host/disk/folder_disk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <iterator>
 #include <utility>
 
-#include "pc/file_writes.h"
+#include "host/disk/file_writes.h"
 #include "pc/host_side.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 constexpr uint16_t kNotFound = 2, kAccessDenied = 5;
@@ -160,11 +160,11 @@ FolderDisk* standard = nullptr;
 }  // namespace
 
 void SetCurrentDirectory(std::vector<std::string> folders) {
-  AttachDisk(nullptr);
+  pc::AttachDisk(nullptr);
   delete std::exchange(standard, nullptr);
   if (!folders.empty()) RemoveLeftovers(folders.front());
   standard = new FolderDisk(std::move(folders));
-  AttachDisk(standard);
+  pc::AttachDisk(standard);
 }
 
-}  // namespace pc
+}  // namespace host

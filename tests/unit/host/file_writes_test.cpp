@@ -1,6 +1,6 @@
 // Every file the programs write: whole or not at all, never through a symbolic link, and the
 // folder written locked against a second program while a handle is open for writing.
-#include "pc/file_writes.h"
+#include "host/disk/file_writes.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <functional>
 #include <string>
 
+#include "host/disk/pending_file.h"
 #include "machine_fixture.h"
 #include "pc/pc.h"
-#include "pc/pending_file.h"
 
 namespace {
 
@@ -43,9 +43,9 @@ TEST_F(FileWritesTest, NoWriteGoesThroughALink) {
     int refused;
   };
   const Case cases[] = {
-      {"replace", [] { return pc::ReplaceFile("out", "new"); }, ELOOP},
-      {"create", [] { return pc::CreateFile("out", "new"); }, EEXIST},
-      {"publish", [] { return pc::PublishFile("out") < 0 ? errno : 0; }, ELOOP},
+      {"replace", [] { return host::ReplaceFile("out", "new"); }, ELOOP},
+      {"create", [] { return host::CreateFile("out", "new"); }, EEXIST},
+      {"publish", [] { return host::PublishFile("out") < 0 ? errno : 0; }, ELOOP},
   };
   for (const Case& c : cases) {
     for (const char* target : {"bait", "nowhere"}) {
@@ -64,13 +64,13 @@ TEST_F(FileWritesTest, NoWriteGoesThroughALink) {
 
 TEST_F(FileWritesTest, ReplacesWholeAndCreatesOnlyNewFiles) {
   WriteFile("table", "old");
-  EXPECT_EQ(pc::ReplaceFile("table", "new"), 0);
+  EXPECT_EQ(host::ReplaceFile("table", "new"), 0);
   EXPECT_EQ(Text("table"), "new");
-  EXPECT_EQ(pc::CreateFile("table", "other"), EEXIST);
+  EXPECT_EQ(host::CreateFile("table", "other"), EEXIST);
   EXPECT_EQ(Text("table"), "new");
-  EXPECT_EQ(pc::CreateFile("shot", "picture"), 0);
+  EXPECT_EQ(host::CreateFile("shot", "picture"), 0);
   EXPECT_EQ(Text("shot"), "picture");
-  const int fd = pc::PublishFile("session");
+  const int fd = host::PublishFile("session");
   ASSERT_GE(fd, 0);
   EXPECT_EQ(::write(fd, "so far", 6), 6);
   EXPECT_EQ(Text("session"), "so far");
@@ -82,7 +82,7 @@ TEST_F(FileWritesTest, ReplacesWholeAndCreatesOnlyNewFiles) {
 bool OtherProgramCanLock() {
   const pid_t child = ::fork();
   if (child == 0) {
-    pc::FolderLock lock;
+    host::FolderLock lock;
     ::_exit(lock.TryTake(".") ? 0 : 1);
   }
   int status = 0;
@@ -92,7 +92,7 @@ bool OtherProgramCanLock() {
 
 TEST_F(FileWritesTest, AHandleOpenForWritingHoldsTheFolder) {
   WriteFile("records.dat", "table");
-  pc::SetCurrentDirectory({"."});
+  host::SetCurrentDirectory({"."});
   int reading = -1, writing = -1;
   ASSERT_EQ(pc::FileOpen("records.dat", false, reading), 0);
   EXPECT_TRUE(OtherProgramCanLock());

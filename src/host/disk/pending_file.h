@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/file_cache.h"
-#include "pc/file_writes.h"
+#include "host/disk/file_cache.h"
+#include "host/disk/file_writes.h"
 
-namespace pc {
+namespace host {
 
 // A descriptor of the host system, closed when its owner goes.
 class Descriptor {
@@ -114,4 +114,4 @@ class FolderLock {
   int fd_ = -1;
 };
 
-}  // namespace pc
+}  // namespace host
