@@ -304,22 +304,8 @@ int PendingFile::Publish() {
   return std::exchange(fd_, -1);
 }
 
-FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-FolderLock::~FolderLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool FolderLock::Lock(const std::string& folder, int how) {
-  if (fd_ >= 0) return true;
+  if (Held()) return true;
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   int locked;
@@ -330,7 +316,7 @@ bool FolderLock::Lock(const std::string& folder, int how) {
     ::close(fd);
     return false;
   }
-  fd_ = fd;
+  fd_ = Descriptor(fd);
   return true;
 }
 

@@ -95,23 +95,16 @@ class PendingFile {
 // object.
 class FolderLock {
  public:
-  FolderLock() = default;
-  FolderLock(FolderLock&& other) noexcept;
-  FolderLock& operator=(FolderLock&& other) noexcept;
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  ~FolderLock();
-
   // Waits for the lock on folder; false when the folder cannot be locked at all (no such folder,
   // a file system without locks), which leaves the program unguarded rather than stopped.
   bool Take(const std::string& folder);
   // The lock when no other program holds it; false at once otherwise.
   bool TryTake(const std::string& folder);
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return fd_.Get() >= 0; }
 
  private:
   bool Lock(const std::string& folder, int how);
-  int fd_ = -1;
+  Descriptor fd_;
 };
 
 }  // namespace host
