@@ -322,9 +322,12 @@ class Checker {
              "the file ends without the line \"EN\"; after its last level the game plays "
              "empty levels until ESC");
     } else if (f.levels.size() < 6 && !f.levels.empty()) {
+      const size_t n = f.levels.size();
       Report(f.lastLine, false,
-             std::to_string(f.levels.size()) + " levels; the configuration's start levels " +
-                 std::to_string(f.levels.size() + 1) + " to 6 play only empty levels");
+             Count(n, "level") + "; the configuration's " +
+                 (n == 5 ? "start level 6 plays"
+                         : "start levels " + std::to_string(n + 1) + " to 6 play") +
+                 " only empty levels");
     }
   }
 

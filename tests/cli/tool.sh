@@ -73,7 +73,7 @@ has out '.*/broken/Bola\.spr: error: missing; the game reads it for the game'
 mkdir "$work/mod"
 printf '01\r\nUNO\r\nRRRR\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nEN\r\n' >"$work/mod/fases.txt"
 run 0 check --mod "$work/mod"
-has out '.*/mod/fases\.txt:11: warning: 1 levels; .*'
+has out '.*/mod/fases\.txt:11: warning: 1 level; the configuration.s start levels 2 to 6 play only empty levels'
 run 1 check "$work/mod"
 has out '.*/mod: error: holds only 1 of the 47 files the game reads; .* with: trompelino-tool check --mod .*/mod'
 

@@ -117,6 +117,10 @@ TEST_F(CheckTest, LevelFilesAreReadAsTheGameReadsThem) {
        {"fases.txt:2: warning: the name: '\xc3\x91' shows as a blank",
         "fases.txt:13: warning: no brick code (A C R V M I G N) in column 2 '\xc3\xa9', 3 "
         "'\\x09'"}},
+      {"five levels",
+       Level("01", "UNO") + Rest().substr(Level("02", "OTRA").size()),
+       {"fases.txt:51: warning: 5 levels; the configuration's start level 6 plays only empty "
+        "levels"}},
       {"two levels",
        Level("01", "UNO") + Level("02", "DOS") + "EN\r\n",
        {"fases.txt:21: warning: 2 levels; the configuration's start levels 3 to 6"}},
