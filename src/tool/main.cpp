@@ -3,10 +3,13 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/shared/data_folders.h"
+#include "host/shared/mods.h"
 #include "host/shared/printable.h"
 #include "tool/check.h"
 #include "tool/export.h"
@@ -30,7 +33,8 @@ constexpr const char* kHelp =
     "                             file SRC) made into data files in the folder DATA; every file\n"
     "                             is checked first, and nothing is written when one is refused\n"
     "  check [--mod] DATA         checks the folder DATA the way the game reads it; with --mod,\n"
-    "                             DATA is a mod, looked up before the game's data. Prints\n"
+    "                             DATA is a mod (a folder, or a mod's name in mods/ of the\n"
+    "                             player's folder), looked up before the game's data. Prints\n"
     "                             FILE:LINE: problems; exits 1 when there is an error\n"
     "  levels [--mod DIR] FILE OUT.png\n"
     "                             a sheet of every level of the level file FILE, drawn with the\n"
@@ -41,6 +45,20 @@ constexpr const char* kHelp =
     "                             (default: the one the game uses, found beside this program)\n"
     "  --help                     this text\n"
     "  --version                  the program's name and version\n";
+
+// A mod named as the game's --mod names it: a folder, else a mod of the player's mods folder
+// (that of --data DIR, when given).
+fs::path ModFolder(const std::string& value, const fs::path& given) {
+  host::DataFolders data;
+  std::string dir, problem;
+  if (!host::ChosenFolders(given.string(), data, problem) ||
+      !host::FindMod(value, data, dir, problem)) {
+    std::error_code ec;
+    if (data.folders.empty() || fs::exists(value, ec)) return value;
+    throw std::runtime_error(problem);
+  }
+  return dir;
+}
 
 int Usage(const std::string& problem) {
   std::cerr << "trompelino-tool: " << problem << "\n" << kHelp;
@@ -93,7 +111,7 @@ int main(int argc, char** argv) {
       tool::Folders folders = {args[1]};
       if (mod) {
         needStandard();
-        folders.push_back(standard);
+        folders = {ModFolder(std::string(args[1]), given), standard};
       }
       bool failed = false;
       for (const tool::Problem& p : tool::CheckData(folders)) {
@@ -104,11 +122,11 @@ int main(int argc, char** argv) {
     } else if (command == "levels" && operands == 2) {
       needStandard();
       tool::Folders folders;
-      if (!modDir.empty()) folders.push_back(modDir);
+      if (!modDir.empty()) folders.push_back(ModFolder(modDir.string(), given));
       folders.push_back(standard);
       const tool::LevelPictures levels = tool::DrawLevels(args[1], folders);
       tool::WriteLevelSheet(levels, args[2]);
-      std::cout << args[2] << ": " << levels.frames.size() << " levels\n";
+      std::cout << args[2] << ": " << tool::Count(levels.frames.size(), "level") << '\n';
     } else {
       return Usage("bad command line");
     }

@@ -76,6 +76,15 @@ run 0 check --mod "$work/mod"
 has out '.*/mod/fases\.txt:11: warning: 1 level; the configuration.s start levels 2 to 6 play only empty levels'
 run 1 check "$work/mod"
 has out '.*/mod: error: holds only 1 of the 47 files the game reads; .* with: trompelino-tool check --mod .*/mod'
+# A mod by its name, as the game's --mod takes it: in mods/ of the player's folder (of --data).
+mkdir -p "$work/player/mods/Pack"
+cp "$data"/* "$work/player"
+cp "$work/mod/fases.txt" "$work/player/mods/Pack/fases.txt"
+run 0 check --data "$work/player" --mod pack
+has out '.*/player/mods/Pack/fases\.txt:11: warning: 1 level; .*'
+run 2 check --data "$work/player" --mod pak
+has err "trompelino-tool: no mod pak: .*; did you mean Pack\? .*"
+run 0 levels --data "$work/player" --mod PACK "$work/player/mods/Pack/fases.txt" "$work/pack.png"
 
 run 0 levels "$data/fases.txt" "$work/levels.png"
 has out '.*/levels\.png: [0-9]+ levels'

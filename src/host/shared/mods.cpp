@@ -54,9 +54,29 @@ bool IsLink(const fs::path& path) {
   return fs::is_symlink(fs::symlink_status(path, error));
 }
 
-// The mod's folder for --mod VALUE: a folder VALUE names, else a mod of that name in mods.
-bool FindMod(const std::string& value, const fs::path& mods, std::string& dir,
+// An earlier version kept a mod's table in mods/NAME: the first mod of that name played takes it.
+void TakeOldTable(const fs::path& old, const fs::path& mod, const fs::path& scores) {
+  std::error_code error;
+  const fs::path table = scores / kRecordsName;
+  if (fs::exists(fs::symlink_status(table, error)) || fs::equivalent(old, mod, error) ||
+      IsLink(old) || !fs::is_directory(fs::symlink_status(old, error)) ||
+      !fs::is_regular_file(fs::symlink_status(old / kRecordsName, error)) || HoldsDataFile(old)) {
+    return;
+  }
+  fs::rename(old / kRecordsName, table, error);
+  if (!error) fs::remove(old, error);  // only when nothing else is left there
+}
+
+}  // namespace
+
+std::string ModsFolder(const DataFolders& data) {
+  const fs::path written = data.folders.empty() ? fs::current_path() : fs::path(data.folders[0]);
+  return (written / "mods").string();
+}
+
+bool FindMod(const std::string& value, const DataFolders& data, std::string& dir,
              std::string& problem) {
+  const fs::path mods = ModsFolder(data);
   std::error_code error;
   if (value.find('/') != std::string::npos || value == "." || value == ".." ||
       fs::is_directory(value, error)) {
@@ -87,26 +107,6 @@ bool FindMod(const std::string& value, const fs::path& mods, std::string& dir,
   return false;
 }
 
-// An earlier version kept a mod's table in mods/NAME: the first mod of that name played takes it.
-void TakeOldTable(const fs::path& old, const fs::path& mod, const fs::path& scores) {
-  std::error_code error;
-  const fs::path table = scores / kRecordsName;
-  if (fs::exists(fs::symlink_status(table, error)) || fs::equivalent(old, mod, error) ||
-      IsLink(old) || !fs::is_directory(fs::symlink_status(old, error)) ||
-      !fs::is_regular_file(fs::symlink_status(old / kRecordsName, error)) || HoldsDataFile(old)) {
-    return;
-  }
-  fs::rename(old / kRecordsName, table, error);
-  if (!error) fs::remove(old, error);  // only when nothing else is left there
-}
-
-}  // namespace
-
-std::string ModsFolder(const DataFolders& data) {
-  const fs::path written = data.folders.empty() ? fs::current_path() : fs::path(data.folders[0]);
-  return (written / "mods").string();
-}
-
 ModName NameOfMod(const std::string& folder) {
   std::error_code error;
   const fs::path canonical = fs::canonical(folder, error);
@@ -119,7 +119,7 @@ ModName NameOfMod(const std::string& folder) {
 bool UseMod(const std::string& value, DataFolders& data, std::string& folder,
             std::string& problem) {
   std::string dir;
-  if (!FindMod(value, ModsFolder(data), dir, problem)) return false;
+  if (!FindMod(value, data, dir, problem)) return false;
   std::error_code error;
   if (!fs::is_directory(dir, error)) {
     problem = dir + ": " + (error ? error.message() : "not a folder");

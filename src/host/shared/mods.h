@@ -13,6 +13,12 @@ namespace host {
 // folder of --data or of the build tree; the current directory when there is none).
 std::string ModsFolder(const DataFolders& data);
 
+// The folder of `--mod VALUE`: the folder VALUE names (a path, or a folder of that name in the
+// current directory), else the mod of that name in the mods folder of data, letter case aside.
+// False, with problem naming the nearest mod there, when there is none.
+bool FindMod(const std::string& value, const DataFolders& data, std::string& dir,
+             std::string& problem);
+
 // What a mod is known by: the name of its folder, and the first 12 hexadecimal digits of the
 // digest of the files the game reads in it (records.dat aside), so that two mods of one name, or
 // a mod and its next version, are two mods.
@@ -25,14 +31,13 @@ struct ModName {
 // Throws std::runtime_error naming the file when a file of the folder cannot be read.
 ModName NameOfMod(const std::string& folder);
 
-// `--mod VALUE` over the data folders. VALUE is the mod's folder when it names a folder (a path,
-// or a folder of that name in the current directory), else the name of a mod in the mods folder,
-// letter case aside. The mod is looked up before the data, and below it none of the player's
-// own files, so a mod starts from the standard high-score table, unless it brings its own. The
-// mod's table is written in scores/NAME-DIGEST of the folder written, made when missing; a table
-// of the mod's name that an earlier version kept in mods/NAME (a folder of no other data file)
-// is moved there, once. folder is set to the mod's folder. False, with problem saying why and
-// what to do, when no such mod is found or its table's folder cannot be made or is a link.
+// `--mod VALUE` over the data folders, the mod found by FindMod. The mod is looked up before the
+// data, and below it none of the player's own files, so a mod starts from the standard high-score
+// table, unless it brings its own. The mod's table is written in scores/NAME-DIGEST of the folder
+// written, made when missing; a table of the mod's name that an earlier version kept in mods/NAME
+// (a folder of no other data file) is moved there, once. folder is set to the mod's folder. False,
+// with problem saying why and what to do, when no such mod is found or its table's folder cannot be
+// made or is a link.
 bool UseMod(const std::string& value, DataFolders& data, std::string& folder, std::string& problem);
 
 struct ModListing {
