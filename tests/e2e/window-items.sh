@@ -4,7 +4,8 @@
 # click that never reach the game, the same game frame for frame as one never paused; the
 # pointer seen while the configuration screen hides it around every present; the closing screen
 # kept with "pulsa una tecla" in the title until a key; the window destroyed from outside;
-# Ctrl+F5 saying where the screenshot went, on standard error and over the picture for a while;
+# Ctrl+F5 saying where the screenshot went, on standard error and over the picture for a while,
+# a long path whole;
 # Ctrl+F1 listing the window's keys over the picture, paused, until F12; Alt+Enter and F11 with no
 # window manager; a window larger than the screen.
 # Usage: window-items.sh GAME DATA-DIR CLOSE-WINDOW
@@ -119,6 +120,23 @@ game_window=4000x3000 start_game "$game" "$data"
   fail "a window of 4000 x 3000 is $(xdotool getwindowgeometry "$window")"
 grep -qF "a window of 4000x3000 does not fit the display's usable 1280x1024" "$work/stderr" ||
   fail "no warning for a window larger than the screen"
+xdotool windowclose "$window"
+game_end 10
+
+# A path longer than a line of the message is said whole, on lines inside the frame: nothing of
+# it reaches the sides of the picture (at twice the font's size, a line of 59 would).
+long=$work/una-carpeta-de-datos-con-un-nombre-largo/y-otra-carpeta-dentro/data
+game_data=$long start_game "$game" "$data"
+press_key ctrl+F5
+within 5 grep -qF "screenshot saved in $long/trompelino-001.png" "$work/stderr" ||
+  fail "Ctrl+F5 does not say where the screenshot went in a long path"
+within 5 message_shown || fail "the message of a long path is not shown"
+for side in west east; do
+  edge=$(convert "$work/shot.png" -gravity south -crop 100%x25%+0+0 +repage -gravity "$side" \
+    -crop 12%x100%+0+0 +repage -fuzz 2% -transparent 'rgb(255,255,85)' -alpha extract -negate \
+    -format '%[fx:mean]' info:)
+  awk -v e="$edge" 'BEGIN { exit !(e == 0) }' || fail "the message of a long path is cut at the $side"
+done
 xdotool windowclose "$window"
 game_end 10
 

@@ -1,6 +1,7 @@
 #include "host/shared/overlay.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "host/shared/console_font.h"
 
@@ -14,6 +15,28 @@ constexpr int kBorder = 1, kMargin = 5;
 constexpr int kEdgeDivisor = 16;
 
 }  // namespace
+
+std::vector<std::string> WrapOverlayLine(const std::string& line) {
+  std::vector<std::string> lines;
+  std::string_view rest = line;
+  while (rest.size() > kOverlayColumns) {
+    size_t cut = kOverlayColumns;
+    const std::string_view head = rest.substr(0, kOverlayColumns);
+    for (const char* breaks : {"/", "- "}) {
+      const size_t at = head.find_last_of(breaks);
+      if (at != std::string_view::npos && at >= kOverlayColumns / 2) {
+        cut = at + 1;
+        break;
+      }
+    }
+    std::string_view piece = rest.substr(0, cut);
+    if (piece.back() == ' ') piece.remove_suffix(1);
+    lines.emplace_back(piece);
+    rest.remove_prefix(cut);
+  }
+  lines.emplace_back(rest);
+  return lines;
+}
 
 OverlayPicture DrawOverlay(const Overlay& overlay) {
   size_t columns = 0;

@@ -4,6 +4,7 @@
 // drawn at the window's own resolution, so that a line of 40 characters fits a frame of 320.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,14 @@
 namespace host {
 
 enum class OverlayPlace : uint8_t { Top, Middle, Bottom };
+
+// The longest line a box shows whole in every frame.
+constexpr size_t kOverlayColumns = 40;
+
+// A line of text as lines of at most kOverlayColumns, each broken after the last '/' in its
+// second half (a path reads as folders), else after the last '-' or blank there, else at the
+// column; a blank at a break is dropped.
+std::vector<std::string> WrapOverlayLine(const std::string& line);
 
 struct Overlay {
   std::vector<std::string> lines;  // CP437 characters, one line of the box each

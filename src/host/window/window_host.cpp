@@ -116,7 +116,11 @@ std::vector<std::string> HelpLines(const WindowKeys& keys, bool replay) {
 Overlay OverlayOf(const std::vector<std::string>& utf8, OverlayPlace place) {
   Overlay overlay;
   overlay.place = place;
-  for (const std::string& line : utf8) overlay.lines.push_back(Utf8ToCp437(line));
+  for (const std::string& line : utf8) {
+    for (std::string& piece : WrapOverlayLine(Utf8ToCp437(line))) {
+      overlay.lines.push_back(std::move(piece));
+    }
+  }
   return overlay;
 }
 

@@ -279,6 +279,31 @@ TEST(Overlay, ABoxFitsItsLinesAndStaysInsideTheFrame) {
   }
 }
 
+// A long line, a screenshot's path above all, is shown whole on lines that fit the frame.
+TEST(Overlay, ALongLineIsShownWholeOnLinesThatFit) {
+  const struct {
+    std::string line;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Captura guardada en", {"Captura guardada en"}},
+      {std::string(40, 'x'), {std::string(40, 'x')}},
+      {"/home/ana/.local/share/trompelino/trompelino-001.png",
+       {"/home/ana/.local/share/trompelino/", "trompelino-001.png"}},
+      {"/tmp/" + std::string(45, 'a') + "/x.png",
+       {"/tmp/" + std::string(35, 'a'), std::string(10, 'a') + "/x.png"}},
+      {"No se puede escribir la captura en la carpeta de siempre",
+       {"No se puede escribir la captura en la", "carpeta de siempre"}},
+      {"/tmp/tmp.Dyed1WETcB/una-carpeta-de-datos-con-un-nombre-largo/y-otra-carpeta-dentro/"
+       "data/trompelino-001.png",
+       {"/tmp/tmp.Dyed1WETcB/una-carpeta-de-", "datos-con-un-nombre-largo/",
+        "y-otra-carpeta-dentro/data/", "trompelino-001.png"}},
+      {std::string(100, 'z'), {std::string(40, 'z'), std::string(40, 'z'), std::string(20, 'z')}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host::WrapOverlayLine(c.line), c.lines) << c.line;
+  }
+}
+
 }  // namespace
 
 namespace {
