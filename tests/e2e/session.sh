@@ -39,14 +39,7 @@ for x in 60 80 100 120 140 160 140 120 100 80 60 40 60 80 100 120 140 160 180 16
   sleep 0.15
 done
 press_key Escape
-sleep 3
-xdotool type --delay 150 xvfb
-press_key Return
-sleep 2.5
-press_key space
-sleep 3
-press_key Escape
-leave_closing_screen
+name_and_leave xvfb
 game_end 20
 [[ $code == 0 ]] || fail "the recorded game ended with exit code $code"
 [[ -s $work/session.rec ]] || fail "no session was recorded"

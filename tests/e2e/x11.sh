@@ -59,7 +59,7 @@ start_xvfb() {
 source_folder() {
   mkdir "$work/source"
   cp -r "$1/." "$work/source"
-  rm -f "$work/source"/*.rec "$work/source"/*.png
+  rm -rf "$work/source"/*.rec "$work/source"/*.png "$work/source/sessions"
   printf '\x01A\0\0\0\0\0\0\0\x01B\0\0\0\0\0\0\0\x01C\0\0\0\0\0\0\0\x01D\0\0\0\0\0\0\0\x01E\0\0\0\0\0\0\0' \
     >"$work/source/records.dat"
 }
@@ -90,17 +90,36 @@ find_window() {
 
 # start_game GAME DATA-DIR [OPTION...]: the game on a fresh copy of the data folder, in a window
 # of $game_window (960x800, 3 x 4 window pixels a pixel, unless set; empty: the game's own
-# choice), its window found. The window's settings start from none, unless keep_settings is set.
+# choice), its window found. The window's settings start from none, unless keep_settings is set,
+# and the data folder ($game_data, else $work/data) from DATA-DIR, unless keep_data is set (then it
+# is the last run's).
 start_game() {
-  rm -rf "$work/data"
+  local folder=${game_data-$work/data}
+  if [[ -z ${keep_data-} ]]; then
+    rm -rf "$folder"
+    mkdir -p "$(dirname "$folder")"
+    cp -r "$2" "$folder"
+  fi
   [[ -n ${keep_settings-} ]] || rm -rf "$XDG_CONFIG_HOME"
-  cp -r "$2" "$work/data"
   local size=()
   [[ -n ${game_window-960x800} ]] && size=(--window "${game_window-960x800}")
   # In a subshell, as a shell runs a command: a bare background job would ignore SIGINT.
-  (exec "$1" --data "$work/data" "${size[@]}" "${@:3}") >"$work/stdout" 2>"$work/stderr" &
+  (exec "$1" --data "$folder" "${size[@]}" "${@:3}") >"$work/stdout" 2>"$work/stderr" &
   game_pid=$!
   within 20 find_window || fail "no window appeared"
+}
+
+# name_and_leave NAME: at the high scores after a game, NAME typed and the table left, then the
+# program left from the menu and its closing screen.
+name_and_leave() {
+  sleep 3
+  xdotool type --delay 150 "$1"
+  press_key Return
+  sleep 2.5
+  press_key space
+  sleep 3
+  press_key Escape
+  leave_closing_screen
 }
 
 # The program has ended on its closing screen, which the window keeps until a key: the key.

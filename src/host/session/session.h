@@ -13,7 +13,7 @@
 namespace host {
 
 constexpr int kSessionVersion = 2;
-// The name of the session the window program always keeps, in the player's folder.
+// The name of the session the libretro core keeps of its last run, in the frontend's save folder.
 constexpr const char* kLastSessionName = "last-session.rec";
 
 struct FileDigest {

@@ -1,6 +1,7 @@
 // trompelino: the game in a window (`--help` lists the options).
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/session/kept_sessions.h"
 #include "host/session/session.h"
 #include "host/session/session_data.h"
 #include "host/session/session_outcome.h"
@@ -48,10 +50,11 @@ struct Settings {
   std::string mod;
   bool listMods = false;
   std::string trace;
-  std::string record;  // empty: the player's folder's last-session.rec
+  std::string record;  // empty: a new session among those the player's folder keeps
   std::string replay;
   bool force = false;
   bool noRecord = false;
+  bool listSessions = false;
   std::string submit;  // the score server the session is sent to when the window closes
   std::string exportTo;
   std::string importFrom;
@@ -97,10 +100,12 @@ host::CommandLine Options(Settings& settings) {
              return host::ReadAspect(value, settings.window.look.aspect, problem);
            }},
           {"--trace", "FILE", "write the game's frame trace to FILE", host::Keep(settings.trace)},
-          {"--record", "FILE", "record the session in FILE (else as last-session.rec)",
+          {"--record", "FILE", "record the session in FILE (else among those --sessions lists)",
            host::Keep(settings.record)},
-          {"--no-record", "", "keep no session of this game, not even last-session.rec",
+          {"--no-record", "", "keep no session of this game, not even among the kept ones",
            host::Set(settings.noRecord)},
+          {"--sessions", "", "list the sessions kept of the last games and of high scores, and end",
+           host::Set(settings.listSessions)},
           {"--replay", "SESSION", "play SESSION back at real speed instead of playing",
            host::Keep(settings.replay)},
           {"--force", "", "replay even when the data differ from the session's",
@@ -146,13 +151,18 @@ host::WindowOptions WithSettingsFile(const Settings& settings) {
   return window;
 }
 
-// --export and --import: the player's folder (the one written) as one file, and back.
-int MoveFolder(const Settings& settings) {
+// --sessions, --export and --import: the sessions the player's folder keeps listed, or the folder
+// (the one written) as one file, and back.
+int OnPlayersFolder(const Settings& settings) {
   host::DataFolders data;
   std::string problem;
   if (!host::ChosenFolders(settings.data, data, problem)) {
     std::fprintf(stderr, "trompelino: %s\n", problem.c_str());
     return host::kExitCannotStart;
+  }
+  if (settings.listSessions) {
+    host::ListSessions(data.screenshots, std::cout);
+    return 0;
   }
   const std::string& folder = data.folders.front();
   bool damaged = false;
@@ -231,6 +241,7 @@ int Play(const Settings& settings) {
   std::optional<host::ReplayFolder> replayFolder;
   std::unique_ptr<host::SessionRecorder> recorder;
   std::string sessionPath = settings.replay.empty() ? settings.record : settings.replay;
+  bool keeping = false;  // the session is one of those the player's folder keeps
   if (!settings.replay.empty()) {
     // A session or data the replay cannot use is damaged input, whatever went wrong with it.
     try {
@@ -257,13 +268,13 @@ int Play(const Settings& settings) {
     recorder = std::make_unique<host::SessionRecorder>(
         settings.record, host::DescribeData(data.folders, pc::kDefaultHeapLimit, true, mod));
   } else if (settings.replay.empty() && !settings.noRecord) {
-    // The last session is a convenience: a folder it cannot be kept in does not stop the game.
-    const std::string path =
-        (std::filesystem::path(data.screenshots) / host::kLastSessionName).string();
-    sessionPath = path;
+    // The kept sessions are a convenience: a folder they cannot be kept in does not stop the game.
     try {
+      const std::string path = host::NewSessionPath(data.screenshots, std::time(nullptr));
       recorder = std::make_unique<host::SessionRecorder>(
           path, host::DescribeData(data.folders, pc::kDefaultHeapLimit, true, mod));
+      sessionPath = path;
+      keeping = true;
     } catch (const std::exception& error) {
       std::fprintf(stderr, "trompelino: the session is not kept: %s\n",
                    host::Printable(error.what()).c_str());
@@ -276,6 +287,9 @@ int Play(const Settings& settings) {
   const host::RunEnd end =
       host::RunOnHost(host, RunProgram, recorder.get(), trace.is_open() ? &trace : nullptr,
                       [&host] { return host.Ended(); });
+  if (keeping && end.sessionWritten) {
+    sessionPath = host::KeepSession(sessionPath, host::RecordsNow());
+  }
   // A replay the player closed early is no other game.
   const bool otherOutcome = replayFolder && session.hasOutcome &&
                             (!host.Ended() || host.ReplayAtEnd()) &&
@@ -349,6 +363,14 @@ int main(int argc, char** argv) {
     if (settings.replay.empty() && settings.force) {
       return host::RefuseCommandLine(line, "--force goes with --replay", std::cerr);
     }
+    if (settings.listSessions) {
+      if (!settings.mod.empty() || !settings.replay.empty() || !settings.record.empty() ||
+          settings.noRecord || !settings.submit.empty() || !settings.exportTo.empty() ||
+          !settings.importFrom.empty()) {
+        return host::RefuseCommandLine(line, "--sessions lists, and plays nothing", std::cerr);
+      }
+      return OnPlayersFolder(settings);
+    }
     if (!settings.exportTo.empty() || !settings.importFrom.empty()) {
       if (!settings.exportTo.empty() && !settings.importFrom.empty()) {
         return host::RefuseCommandLine(line, "--export and --import exclude each other", std::cerr);
@@ -357,7 +379,7 @@ int main(int argc, char** argv) {
           !settings.submit.empty()) {
         return host::RefuseCommandLine(line, "--export and --import play nothing", std::cerr);
       }
-      return MoveFolder(settings);
+      return OnPlayersFolder(settings);
     }
     if (settings.listMods) {
       if (!settings.mod.empty() || !settings.replay.empty() || !settings.record.empty() ||
