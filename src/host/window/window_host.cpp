@@ -368,9 +368,11 @@ struct WindowHost::Window {
       }
       SDL_SetWindowSize(window, width, height);
     }
+    // Where the window is, but where it is asked to go is where the frame's corner goes: the
+    // window manager puts the frame there, as X has it, and the window inside.
     SDL_GetWindowPosition(window, &x, &y);
-    x = std::clamp(x, area.x + left, std::max(area.x + left, area.x + area.w - right - width));
-    y = std::clamp(y, area.y + top, std::max(area.y + top, area.y + area.h - bottom - height));
+    x = std::clamp(x - left, area.x, std::max(area.x, area.x + area.w - left - width - right));
+    y = std::clamp(y - top, area.y, std::max(area.y, area.y + area.h - top - height - bottom));
     SDL_SetWindowPosition(window, x, y);
   }
 
