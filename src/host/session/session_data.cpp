@@ -173,7 +173,7 @@ void SayWhatIsMissing(const SessionHeader& header, std::ostream& err) {
     err << "  the session was played with the mod "
         << Printable(fs::path(header.mod).filename().string()) << " in " << Printable(header.mod)
         << (Missing(header.mod) ? ", which is not there" : "")
-        << " (--mod DIR plays it from elsewhere)\n";
+        << " (--mod DIR, or --mod NAME for a mod in mods/, plays it from elsewhere)\n";
   }
   std::vector<std::string> gone;
   for (const std::string& folder : header.folders) {
