@@ -11,9 +11,11 @@ trap 'rm -rf "$work"' EXIT
 export TMPDIR=$work/tmp
 mkdir "$TMPDIR"
 failed=0
+# Also from the subshells that run a case in another folder: the mark outlives them.
 fail() {
   echo "FAIL: $*" >&2
   failed=1
+  : >"$work/failed"
 }
 fresh() {
   rm -rf "$work/data"
@@ -63,6 +65,23 @@ ln -s "$work/bait" "$work/link.rec"
 (cd "$work/data" && outcome 2 "cannot write the session .*link.rec: a symbolic link" \
   "--record over a link" "$runner" --record "$work/link.rec" "$work/nothing.script")
 untouched "--record over a link"
+# The streams a run writes as it goes: never through a link to a file; through one to a device.
+for option in --trace --console --video; do
+  rm -f "$work/stream"
+  ln -s "$work/bait" "$work/stream"
+  (cd "$work/data" && outcome 2 "cannot write .*stream: a symbolic link" "$option over a link" \
+    "$runner" "$option" "$work/stream" "$work/nothing.script")
+  untouched "$option over a link"
+done
+printf 'dump vram %s\n' "$work/stream" >"$work/dump.script"
+(cd "$work/data" && outcome 1 "cannot write .*stream" "dump vram over a link" \
+  "$runner" "$work/dump.script")
+untouched "dump vram over a link"
+rm "$work/stream"
+ln -s /dev/null "$work/stream"
+(cd "$work/data" && outcome 0 "" "--trace through a link to /dev/null" \
+  "$runner" --trace "$work/stream" "$work/nothing.script")
+rm "$work/stream"
 # A mod's table goes into the player's folder, never through a link planted there.
 mkdir -p "$work/mod/estrellas" "$work/elsewhere"
 ln -s "$work/elsewhere" "$work/data/scores"
@@ -219,4 +238,5 @@ done
 
 # Nothing of a replay is left in the temporary folder, however it ends.
 [[ -z $(ls -A "$TMPDIR") ]] || fail "left in the temporary folder: $(ls -A "$TMPDIR")"
+[[ -e $work/failed ]] && failed=1
 exit $failed

@@ -29,6 +29,13 @@ int PublishFile(const std::string& path, mode_t mode = 0644);
 // folder, else 0 (the write may still fail for another reason when it comes).
 int PlaceRefused(const std::string& path);
 
+// Called before a program writes a stream that its user named (a trace, what the console said,
+// a clip, a dump of video memory), which is written as it goes rather than replaced: ELOOP when a
+// symbolic link in path's place leads to a file, to a folder or nowhere, so that no file is ever
+// written through one; a link to a terminal, a pipe or a device (/dev/stdout) takes the bytes
+// without any file being written, and is no refusal. Else 0.
+int StreamRefused(const std::string& path);
+
 // Why a write failed, for the person who asked for it.
 std::string WriteProblem(int error);
 

@@ -361,6 +361,14 @@ int PlaceRefused(const std::string& path) {
   return 0;
 }
 
+int StreamRefused(const std::string& path) {
+  if (!LinkInPlace(path)) return 0;
+  struct stat st {};
+  const bool stream =
+      ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  return stream ? 0 : ELOOP;
+}
+
 std::string WriteProblem(int error) {
   if (error == ELOOP) return "a symbolic link is in its place, and a link is never written through";
   if (error == EINVAL) return "something other than a file is in its place";

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "host/disk/file_writes.h"
 #include "host/script/script_checks.h"
 #include "host/session/session_data.h"
 #include "host/session/session_outcome.h"
@@ -31,6 +32,7 @@ std::string OutcomeText(const SessionOutcome& o) {
 }
 
 bool WriteFile(const std::string& path, const void* bytes, size_t n) {
+  if (StreamRefused(path) != 0) return false;
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(n));
   return static_cast<bool>(file);
@@ -345,18 +347,25 @@ int RunScript(std::vector<Command> script, const std::string& scriptName, const 
 
 int RunScript(ScriptReader& script, const std::string& scriptName, const RunOptions& options,
               void (*program)(), std::ostream& out, std::ostream& err) {
+  // Outputs named on the command line: a link in the place of one is refused before the run.
+  for (const std::string* path : {&options.consoleFile, &options.traceFile, &options.videoFile}) {
+    if (const int refused = path->empty() ? 0 : StreamRefused(*path); refused != 0) {
+      err << "cannot write " << Printable(*path) << ": " << WriteProblem(refused) << '\n';
+      return kScriptBad;
+    }
+  }
   std::ofstream console, trace;
   if (!options.consoleFile.empty()) {
     console.open(options.consoleFile, std::ios::binary | std::ios::trunc);
     if (!console) {
-      err << "cannot write " << options.consoleFile << '\n';
+      err << "cannot write " << Printable(options.consoleFile) << '\n';
       return kScriptBad;
     }
   }
   if (!options.traceFile.empty()) {
     trace.open(options.traceFile, std::ios::binary | std::ios::trunc);
     if (!trace) {
-      err << "cannot write " << options.traceFile << '\n';
+      err << "cannot write " << Printable(options.traceFile) << '\n';
       return kScriptBad;
     }
   }

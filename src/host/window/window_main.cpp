@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/file_writes.h"
 #include "host/session/kept_sessions.h"
 #include "host/session/session.h"
 #include "host/session/session_data.h"
@@ -227,9 +228,15 @@ int Play(const Settings& settings) {
   }
   std::ofstream trace;
   if (!settings.trace.empty()) {
+    if (const int refused = host::StreamRefused(settings.trace); refused != 0) {
+      std::fprintf(stderr, "trompelino: cannot write %s: %s\n",
+                   host::Printable(settings.trace).c_str(), host::WriteProblem(refused).c_str());
+      return host::kExitCannotStart;
+    }
     trace.open(settings.trace, std::ios::binary | std::ios::trunc);
     if (!trace) {
-      std::fprintf(stderr, "trompelino: cannot write %s\n", settings.trace.c_str());
+      std::fprintf(stderr, "trompelino: cannot write %s\n",
+                   host::Printable(settings.trace).c_str());
       return host::kExitCannotStart;
     }
   }
