@@ -80,8 +80,9 @@ void FolderDisk::Release(File& file) {
   file.open = false;
   file.writable = false;
   file.contents.reset();
-  file.descriptor = Descriptor{};
-  file.written.Discard();
+  // A glyph's read, the most frequent, has neither.
+  if (file.descriptor.Get() >= 0) file.descriptor = Descriptor{};
+  if (file.written.Started()) file.written.Discard();
   UnlockUnlessWriting();
 }
 
