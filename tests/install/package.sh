@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package of the install (make deb): built with CPack from this build, it holds the
 # programs (in /usr/games, as Debian keeps a game's), the data, the desktop entry, the icons, the
-# metainfo, the man pages and the copyright file below /usr, passes lintian,
+# metainfo, the man pages, the copyright file and the score server's client below /usr, passes lintian,
 # depends on the libraries the programs link, and once unpacked elsewhere plays from there.
 # (Installing it with apt changes the machine, so that is left to a person: see the README.)
 # Usage: package.sh BUILD-DIR
@@ -31,7 +31,8 @@ for file in ./usr/games/trompelino ./usr/games/trompelino-script ./usr/games/tro
   ./usr/share/metainfo/org.trompelino.Trompelino.metainfo.xml \
   ./usr/share/icons/hicolor/48x48/apps/trompelino.png ./usr/share/man/man6/trompelino.6.gz \
   "./usr/lib/$(gcc -print-multiarch)/libretro/trompelino_libretro.so" \
-  ./usr/share/libretro/info/trompelino_libretro.info; do
+  ./usr/share/libretro/info/trompelino_libretro.info \
+  "./usr/lib/$(gcc -print-multiarch)/trompelino/trompelino-submit.so"; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 

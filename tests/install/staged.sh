@@ -3,16 +3,19 @@
 # pages checked by the tools that read them, its programs in /usr/games, and the installed runner
 # started with --installed from another directory, with a fresh home and the installed data
 # folder read-only. A game ends with a high score: the record file is then in the player's folder
-# and the installed folder is as installed. The install still works once moved elsewhere, and a
-# player's folder that cannot be made stops both programs before anything starts. Below another
-# prefix the programs are in bin, and find the data from there too.
+# and the installed folder is as installed. The installed runner sends a session to the installed
+# score server, which verifies it with the installed runner; the client is loaded from
+# lib/<multiarch>/trompelino only then. The install still works once moved elsewhere (its client
+# too), and a player's folder that cannot be made stops both programs before anything starts.
+# Below another prefix the programs are in bin, and find the data from there too.
 # Usage: staged.sh BUILD-DIR
 set -euo pipefail
 export LC_ALL=C.UTF-8
 build=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
-trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+server=
+trap '[[ -n $server ]] && kill "$server" 2>/dev/null; chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 
 fail() {
   echo "staged install: $*" >&2
@@ -33,7 +36,8 @@ for file in games/trompelino games/trompelino-script games/trompelino-tool \
   share/trompelino/fases.txt share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
   share/man/man6/trompelino.6.gz share/man/man1/trompelino-script.1.gz \
   share/man/man1/trompelino-tool.1.gz share/doc/trompelino/modding.md \
-  share/doc/trompelino/changelog.gz; do
+  share/doc/trompelino/changelog.gz \
+  "lib/$(gcc -print-multiarch)/trompelino/trompelino-submit.so"; do
   [[ -f $usr/$file ]] || fail "the install lacks $file"
 done
 for size in 16 32 48 64 128 256; do
@@ -74,6 +78,22 @@ printf 'until text "Pulsa una tecla para empezar"\n' >"$work/notice.script"
 run "$games/trompelino-script" --installed "$work/notice.script" >"$work/out" ||
   fail "the installed runner cannot show the notice: $(cat "$work/out")"
 [[ -d $player && -z $(ls -A "$player") ]] || fail "the player's folder is not made empty"
+
+# The installed server on a free port of 127.0.0.1, verifying with the installed runner and data.
+(cd "$work/elsewhere" && exec env -i PATH=/usr/bin:/bin HOME="$work/home" \
+  "$games/trompelino-scores" --db "$work/scores.db" --port 0 --port-file "$work/port" \
+  --work "$work/server" >/dev/null 2>"$work/server.log") &
+server=$!
+for _ in $(seq 200); do [[ -s $work/port ]] && break; sleep 0.1; done
+[[ -s $work/port ]] || fail "the installed server did not start: $(cat "$work/server.log")"
+run "$games/trompelino-script" --installed --record "$work/notice.rec" \
+  --submit "http://127.0.0.1:$(cat "$work/port")" "$work/notice.script" >"$work/out" 2>&1 ||
+  fail "the installed runner's --submit: $(cat "$work/out")"
+grep -q '^verified, no game on the board' "$work/out" ||
+  fail "the installed server's verdict: $(cat "$work/out")"
+kill "$server"
+wait "$server" || true
+server=
 
 # The player's own level file, over the installed one.
 cp "$here/forty-bricks.txt" "$player/fases.txt"
@@ -131,6 +151,17 @@ mkdir -p "$stage/opt"
 mv "$usr" "$stage/opt/moved"
 run "$stage/opt/moved/games/trompelino-script" --installed "$work/notice.script" >/dev/null ||
   fail "the moved install cannot show the notice"
+# Its client too, from the programs' folder; a server that is not there is said as such. Without
+# the client only the sending fails, and says why.
+moved_submit() {
+  run "$stage/opt/moved/games/trompelino-script" --installed --record "$work/moved.rec" \
+    --submit "http://127.0.0.1:$(cat "$work/port")" "$work/notice.script" >"$work/out" 2>&1
+}
+! moved_submit && grep -q "cannot connect" "$work/out" ||
+  fail "the moved install's client: $(cat "$work/out")"
+rm "$stage/opt/moved/lib/$(gcc -print-multiarch)/trompelino/trompelino-submit.so"
+! moved_submit && grep -q "the score server's client cannot be loaded: " "$work/out" ||
+  fail "without its client: $(cat "$work/out")"
 
 # Below any other prefix the programs go where PATH looks, in bin, and find the data from there.
 DESTDIR=$work/local cmake --install "$build" --prefix /usr/local >"$work/install.log" ||

@@ -79,11 +79,29 @@ std::string ConfigFolder() {
   return XdgFolder("XDG_CONFIG_HOME", ".config");
 }
 
+namespace {
+
+// The executable beside the build's CMakeCache.txt.
+bool InBuildTree(const fs::path& executable) {
+  std::error_code error;
+  return fs::exists(executable / "CMakeCache.txt", error);
+}
+
+}  // namespace
+
+std::string ProgramPart(const std::string& name, const std::string& installed,
+                        std::string& problem) {
+  const fs::path executable = ExecutableFolder(problem);
+  if (executable.empty()) return "";
+  return (InBuildTree(executable) ? executable / name : (executable / installed).lexically_normal())
+      .string();
+}
+
 bool FoundFolders(DataFolders& data, std::string& problem) {
   const fs::path executable = ExecutableFolder(problem);
   if (executable.empty()) return false;
   std::error_code error;
-  if (fs::exists(executable / "CMakeCache.txt", error)) {
+  if (InBuildTree(executable)) {
     return GivenFolder((executable / "data").string(), data, problem);
   }
   const fs::path installed =

@@ -23,6 +23,12 @@ bool GivenFolder(const std::string& dir, DataFolders& data, std::string& problem
 // path that failed and why, when neither is usable.
 bool FoundFolders(DataFolders& data, std::string& problem);
 
+// A part of the programs kept apart from them: in the build tree the file name beside the
+// executable, installed the path installed relative to the executable's folder. Empty, with
+// problem saying why, when the executable cannot be found.
+std::string ProgramPart(const std::string& name, const std::string& installed,
+                        std::string& problem);
+
 // GivenFolder(dir) when dir is not empty, else FoundFolders.
 bool ChosenFolders(const std::string& dir, DataFolders& data, std::string& problem);
 
