@@ -19,6 +19,8 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kJson = "application/json";
 constexpr int kBoardLimit = 100;
+// A browser sends a dozen or two; the library adds a few of its own.
+constexpr size_t kHeaderLimit = 100;
 
 std::string Sha256(const std::string& bytes) {
   static const bool ready = gcry_check_version(nullptr) != nullptr;
@@ -96,10 +98,17 @@ void Route(httplib::Server& http, Store& store, Pool* pool, const RouteConfig& c
       {{"Access-Control-Allow-Origin", "*"}, {"X-Content-Type-Options", "nosniff"}});
 
   http.set_pre_routing_handler([=](const httplib::Request& req, httplib::Response& res) {
-    if (requests->Take(Address(req, proxy))) return httplib::Server::HandlerResponse::Unhandled;
-    res.set_header("Retry-After", "60");
-    Refuse(res, 429, "too many requests from " + Address(req, proxy) + "; try again in a minute");
-    return httplib::Server::HandlerResponse::Handled;
+    if (!requests->Take(Address(req, proxy))) {
+      res.set_header("Retry-After", "60");
+      Refuse(res, 429, "too many requests from " + Address(req, proxy) + "; try again in a minute");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // The HTTP library bounds each header's length, not their number.
+    if (req.headers.size() > kHeaderLimit) {
+      Refuse(res, 431, "at most " + std::to_string(kHeaderLimit) + " header fields");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
   });
   http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;

@@ -222,6 +222,10 @@ def hostile(server, known_id, levelset):
                  b"GET /boards HTTP/1.1\r\n" + b"X: y\r\n" * 5000 + b"\r\n"]:
         answer = raw_exchange(server.port, data)
         check(not answer.startswith(b"HTTP/1.1 2"), "hostile bytes were answered 2xx: %r" % answer[:100])
+    # Each header bounded by the library, their number by the server.
+    answer = raw_exchange(server.port, b"GET /boards HTTP/1.1\r\nHost: x\r\n" + b"X: y\r\n" * 200 +
+                          b"Connection: close\r\n\r\n")
+    check(answer.startswith(b"HTTP/1.1 431") or answer == b"", "200 headers: %r" % answer[:100])
     status, boards = server.json("GET", "/boards")
     check(status == 200 and json.dumps(boards, sort_keys=True) == before,
           "the boards changed under hostile requests")

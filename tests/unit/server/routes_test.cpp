@@ -120,6 +120,7 @@ TEST_F(RoutesTest, MalformedRequestsAreRefusedWithAReasonAndStoreNothing) {
       {"limit a word", "GET", board + "?limit=5x", "", 400, "limit is a number from 1 to 100"},
       {"limit negative", "GET", board + "?limit=-1", "", 400, "limit is a number from 1 to 100"},
       {"a method it has not", "DELETE", "/sessions/1", "", 404, "no such thing here"},
+      {"too many headers", "POST", "/sessions", kSession, 431, "at most 100 header fields"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,6 +129,9 @@ TEST_F(RoutesTest, MalformedRequestsAreRefusedWithAReasonAndStoreNothing) {
     req.path = c.path;
     req.body = c.body;
     if (!c.body.empty()) req.set_header("Content-Type", "application/octet-stream");
+    if (c.status == 431) {
+      for (int i = 0; i < 200; ++i) req.set_header("X-" + std::to_string(i), "y");
+    }
     const httplib::Result res = client.send(req);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, c.status);
