@@ -39,6 +39,7 @@ struct Options {
   int verifiers = 2;
   bool verifierOnly = false;
   std::string work;
+  std::string copyFrom;
   server::RouteConfig route;
   server::ChildLimits limits{512ull << 20, 120, 300, 1 << 20, 256ull << 20};
   uint64_t machineMs = 6ull * 3600 * 1000;
@@ -104,6 +105,9 @@ host::CommandLine Line(Options& o, uint64_t& memoryMiB) {
            host::Set(o.verifierOnly)},
           {"--work", "DIR", "the server's private folder (a new one, removed at the end)",
            host::Keep(o.work)},
+          {"--copy-from", "FILE",
+           "copy the sessions and boards of the SQLite file FILE into --db, then end",
+           host::Keep(o.copyFrom)},
           {"--max-session", "BYTES", "the largest session taken (4194304)",
            Whole(o.route.maxSession, size_t{1024}, size_t{1} << 30)},
           {"--queue-limit", "N", "sessions waiting before submissions are refused (1000)",
@@ -147,6 +151,37 @@ struct WorkFolder {
   }
 };
 
+// Opens the database, waiting for a PostgreSQL that is still starting.
+std::unique_ptr<server::Database> OpenWaiting(const std::string& where, int connections) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return server::OpenDatabase(where, connections);
+    } catch (const server::DatabaseError& e) {
+      const bool remote = where.starts_with("postgres");
+      if (!remote || attempt == 30) throw;
+      if (attempt == 1) server::Log(std::string(e.what()) + "; trying again for 30 s");
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+  }
+}
+
+// --copy-from: one SQLite server's sessions moved into --db, which holds none yet.
+int CopyFrom(const Options& o) {
+  std::error_code error;
+  if (o.copyFrom.starts_with("postgres") || !fs::is_regular_file(o.copyFrom, error)) {
+    std::cerr << "trompelino-scores: --copy-from takes an SQLite file: " << o.copyFrom << '\n';
+    return 2;
+  }
+  const std::unique_ptr<server::Database> source = server::OpenDatabase(o.copyFrom, 1);
+  const std::unique_ptr<server::Database> target = OpenWaiting(o.db, 1);
+  server::Store from(*source), to(*target);
+  from.Migrate();
+  to.Migrate();
+  const int64_t copied = to.CopyFrom(from);
+  server::Log("copied " + std::to_string(copied) + " sessions from " + o.copyFrom);
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   Options o;
   uint64_t memoryMiB = 512;
@@ -166,6 +201,8 @@ int Run(int argc, char** argv) {
 #else
   o.limits.memoryBytes = memoryMiB << 20;
 #endif
+
+  if (!o.copyFrom.empty()) return CopyFrom(o);
 
   // Signals go to the thread that waits for them, not to whichever thread runs.
   sigset_t stop;
@@ -221,20 +258,8 @@ int Run(int argc, char** argv) {
   config.machineMs = o.machineMs;
   for (const server::DataSet& set : config.sets) server::Log("level set \"" + set.label + "\"");
 
-  // A database server started with this one may take a moment to take connections.
-  std::unique_ptr<server::Database> db;
-  for (int attempt = 1;; ++attempt) {
-    try {
-      db = server::OpenDatabase(
-          o.db, o.verifiers + static_cast<int>(std::thread::hardware_concurrency()) + 8);
-      break;
-    } catch (const server::DatabaseError& e) {
-      const bool remote = o.db.starts_with("postgres");
-      if (!remote || attempt == 30) throw;
-      if (attempt == 1) server::Log(std::string(e.what()) + "; trying again for 30 s");
-      std::this_thread::sleep_for(std::chrono::seconds(1));
-    }
-  }
+  const std::unique_ptr<server::Database> db =
+      OpenWaiting(o.db, o.verifiers + static_cast<int>(std::thread::hardware_concurrency()) + 8);
   server::Store store(*db);
   store.Migrate();
   server::Verifier verifier(config);

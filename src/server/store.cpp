@@ -327,4 +327,121 @@ void Store::Note(int64_t id, const std::string& event, int64_t nowMs) {
   db_.Transact([&](Connection& c) { AddEvent(c, id, event, nowMs); });
 }
 
+namespace {
+
+// The tables as CopyFrom moves them: each column with the kind of its values, the sessions by
+// their numbers, the rest by the session they belong to.
+struct Table {
+  const char* name;
+  std::vector<std::pair<const char*, Param::Kind>> columns;
+  const char* order;
+};
+
+const Table kTables[] = {
+    {"sessions",
+     {{"id", Param::Kind::Integer},
+      {"digest", Param::Kind::Text},
+      {"body", Param::Kind::Bytes},
+      {"size", Param::Kind::Integer},
+      {"address", Param::Kind::Text},
+      {"received_ms", Param::Kind::Integer},
+      {"state", Param::Kind::Text},
+      {"worker", Param::Kind::Text},
+      {"claimed_ms", Param::Kind::Integer},
+      {"attempts", Param::Kind::Integer},
+      {"finished_ms", Param::Kind::Integer},
+      {"reason", Param::Kind::Text},
+      {"levelset", Param::Kind::Text},
+      {"label", Param::Kind::Text},
+      {"verdict", Param::Kind::Text}},
+     "id"},
+    {"scores",
+     {{"session_id", Param::Kind::Integer},
+      {"game", Param::Kind::Integer},
+      {"levelset", Param::Kind::Text},
+      {"score", Param::Kind::Integer},
+      {"name", Param::Kind::Text},
+      {"levels", Param::Kind::Text},
+      {"frames", Param::Kind::Integer}},
+     "session_id, game"},
+    {"games",
+     {{"levelset", Param::Kind::Text},
+      {"replay", Param::Kind::Text},
+      {"session_id", Param::Kind::Integer}},
+     "session_id, levelset, replay"},
+    {"events",
+     {{"id", Param::Kind::Integer},
+      {"session_id", Param::Kind::Integer},
+      {"at_ms", Param::Kind::Integer},
+      {"event", Param::Kind::Text}},
+     "id"},
+};
+
+// Sessions a step: their bodies are held in memory meanwhile.
+constexpr int64_t kCopyStep = 64;
+
+Param Value(const std::optional<std::string>& text, Param::Kind kind) {
+  if (!text) return Param::Null();
+  switch (kind) {
+    case Param::Kind::Integer:
+      return Param::Integer(std::stoll(*text));
+    case Param::Kind::Bytes:
+      return Param::Bytes(*text);
+    default:
+      return Param::Text(*text);
+  }
+}
+
+}  // namespace
+
+int64_t Store::CopyFrom(Store& from) {
+  int64_t copied = 0;
+  db_.Transact([&](Connection& to) {
+    if (Number(to.Run("SELECT COUNT(*) FROM sessions")[0][0]) != 0) {
+      throw std::runtime_error("the database copied into holds sessions already");
+    }
+    from.db_.Transact([&](Connection& source) {
+      // A step of sessions at a time, each table's rows of those sessions with them: the
+      // sessions first, which the others refer to.
+      for (int64_t after = 0;;) {
+        const std::vector<Row> ids =
+            source.Run("SELECT id FROM sessions WHERE id > $1 ORDER BY id LIMIT $2",
+                       {Param::Integer(after), Param::Integer(kCopyStep)});
+        if (ids.empty()) break;
+        const int64_t last = Number(ids.back()[0]);
+        for (const Table& table : kTables) {
+          std::string columns, places;
+          for (size_t i = 0; i < table.columns.size(); ++i) {
+            columns += (i ? ", " : "") + std::string(table.columns[i].first);
+            places += (i ? ", $" : "$") + std::to_string(i + 1);
+          }
+          const std::string key = table.name == std::string("sessions") ? "id" : "session_id";
+          const std::string insert = "INSERT INTO " + std::string(table.name) + " (" + columns +
+                                     ") VALUES (" + places + ")";
+          for (const Row& row :
+               source.Run("SELECT " + columns + " FROM " + table.name + " WHERE " + key +
+                              " > $1 AND " + key + " <= $2 ORDER BY " + table.order,
+                          {Param::Integer(after), Param::Integer(last)})) {
+            std::vector<Param> values;
+            for (size_t i = 0; i < row.size(); ++i) {
+              values.push_back(Value(row[i], table.columns[i].second));
+            }
+            to.Run(insert, values);
+          }
+        }
+        copied += static_cast<int64_t>(ids.size());
+        after = last;
+      }
+    });
+    // The numbers given next follow the copied ones.
+    if (to.Postgres()) {
+      for (const char* table : {"sessions", "events"}) {
+        to.Run(std::string("SELECT setval(pg_get_serial_sequence('") + table +
+               "', 'id'), (SELECT COALESCE(MAX(id), 0) + 1 FROM " + table + "), false)");
+      }
+    }
+  });
+  return copied;
+}
+
 }  // namespace server

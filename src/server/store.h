@@ -105,6 +105,12 @@ class Store {
   std::string Label(const std::string& levelset);
   void Note(int64_t id, const std::string& event, int64_t nowMs);
 
+  // Everything another store keeps (an SQLite server's file, moving to PostgreSQL): its sessions
+  // under their own numbers with their states, verdicts, scores and events, in one transaction,
+  // so that nothing is verified again and the boards stay as they were. Returns the sessions
+  // copied. Throws std::runtime_error, copying nothing, when this store holds a session already.
+  int64_t CopyFrom(Store& from);
+
  private:
   Database& db_;
 };

@@ -5,7 +5,8 @@
                                             one server on an SQLite file, and the runner's
                                             --submit to it
   server.py postgres SERVER DATA SESSIONS   a PostgreSQL server started here in a temporary
-                                            folder, two HTTP servers and two verifiers on it
+                                            folder, two HTTP servers and two verifiers on it;
+                                            an SQLite server's sessions moved into it
 
 The recorded sessions are submitted and come onto the board with the scores of their own
 traces; edited, cut short, other data, damaged, oversized and hostile requests are each refused
@@ -465,6 +466,39 @@ def postgres(binary, data, sessions, work):
         check(sorted(e["score"] for e in board) == sorted([670] * 6 + [30]), "board %s" % board)
         check(board == the_board(front[1], levelset), "the two servers show different boards")
         hostile(front[1], ids[0], levelset)
+
+        # An SQLite server's sessions moved into a database of their own: the same boards, the
+        # same sessions under the same numbers, nothing verified again, and numbers going on.
+        lite = Server(binary, work, "to-move", ["--db", str(work / "moving.db"), "--data", str(data),
+                                                "--no-installed"])
+        try:
+            moved_ids = [lite.submit((sessions / name).read_bytes())[1]["id"]
+                         for name in ("castle.rec", "diamond.rec")]
+            verdicts = [lite.verdict(sid) for sid in moved_ids]
+            lite_board = the_board(lite, levelset)
+        finally:
+            lite.stop()
+        subprocess.run([str(bindir / "createdb"), "-h", str(cluster), "-U", "scores", "moved"],
+                       check=True)
+        moved_uri = "postgresql:///moved?host=%s&user=scores" % cluster
+        copy = [binary, "--db", moved_uri, "--copy-from", str(work / "moving.db")]
+        done = subprocess.run(copy, capture_output=True, text=True, timeout=WAIT)
+        check(done.returncode == 0 and "copied 2 sessions" in done.stderr,
+              "--copy-from: %d %s" % (done.returncode, done.stderr))
+        done = subprocess.run(copy, capture_output=True, text=True, timeout=WAIT)
+        check(done.returncode == 1 and "holds sessions already" in done.stderr,
+              "a second --copy-from: %d %s" % (done.returncode, done.stderr))
+        moved = Server(binary, work, "moved", ["--db", moved_uri, "--data", str(data),
+                                               "--no-installed", "--verifiers", "0"])
+        servers.append(moved)
+        check(the_board(moved, levelset) == lite_board, "the moved board differs")
+        for sid, v in zip(moved_ids, verdicts):
+            status, again = moved.json("GET", "/sessions/%d/verdict" % sid)
+            check(again == v, "session %d moved as %s, not %s" % (sid, again, v))
+        status, answer = moved.submit((sessions / "screens.rec").read_bytes())
+        check(status == 202 and answer["id"] == max(moved_ids) + 1, "after the move: %s" % answer)
+        status, answer = moved.submit((sessions / "castle.rec").read_bytes())
+        check(status == 200 and answer["id"] == moved_ids[0], "a moved session sent again: %s" % answer)
     finally:
         for s in servers:
             s.stop()

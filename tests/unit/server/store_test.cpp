@@ -190,5 +190,37 @@ TEST_F(StoreTest, AGameVerifiedInOtherBytesCountsOnce) {
   EXPECT_EQ(store_->Board("other-ls", 10).size(), 1u);
 }
 
+TEST_F(StoreTest, ACopyKeepsEverySessionAsItWasAndNumbersOnFromThere) {
+  const int64_t castle = Verified("castle", {670, 30}, 10);
+  Verified("again", {670}, 20, "ls", "replay:castle");  // counted once
+  const int64_t queued = Add("waiting");
+  store_->Note(queued, "a remark", 30);
+
+  const TempFolder other;
+  const std::unique_ptr<Database> db = OpenDatabase((other.Path() / "moved.db").string(), 1);
+  Store moved(*db);
+  moved.Migrate();
+  EXPECT_EQ(moved.CopyFrom(*store_), 3);
+  for (int64_t id = castle; id <= queued; ++id) {
+    const std::optional<SessionStatus> was = store_->Status(id), is = moved.Status(id);
+    ASSERT_TRUE(is);
+    EXPECT_EQ(is->state, was->state);
+    EXPECT_EQ(is->reason, was->reason);
+    EXPECT_EQ(is->events, was->events);
+    EXPECT_EQ(is->scores.size(), was->scores.size());
+    EXPECT_EQ(moved.SessionBytes(id), store_->SessionBytes(id));
+  }
+  std::vector<std::pair<int64_t, int>> board;
+  for (const BoardEntry& e : moved.Board("ls", 10)) board.emplace_back(e.session, e.score.score);
+  EXPECT_EQ(board, (std::vector<std::pair<int64_t, int>>{{castle, 670}, {castle, 30}}));
+  EXPECT_EQ(moved.Label("ls"), "label-ls");
+  // Its queue goes on, the next number after the copied ones, the copied games known.
+  EXPECT_EQ(moved.Claim("w", 40, kStale)->id, queued);
+  EXPECT_EQ(moved.Submit("digest:new", "new", "x", 50, 100).id, queued + 1);
+  EXPECT_TRUE(moved.Submit("digest:castle", "castle", "x", 50, 100).duplicate);
+  EXPECT_THROW(moved.CopyFrom(*store_), std::runtime_error) << "a second copy over the first";
+  EXPECT_EQ(moved.Status(queued + 1)->state, State::Queued);
+}
+
 }  // namespace
 }  // namespace server
