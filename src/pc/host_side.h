@@ -1,5 +1,7 @@
 // The emulated PC as a host sees it: powering it on, the disk attached under its files, the host
-// attached at its idle points, the clock, input, closing the files, and the view of the display.
+// attached at its idle points, the clock, closing the files, and the view of the display. Input
+// is not here: a host delivers it through the input layer (host/shared/input_layer.h), which
+// records every event, and only the input layer sees the machine's input lines (input_calls.h).
 // Hosts, the tool and the tests include it (through pc/pc.h); the game's folders never do.
 #pragma once
 
@@ -60,12 +62,6 @@ void CloseAllFiles();
 // file ("reading /data/fondo.dib"); empty after any other end.
 const std::string& FailedFile();
 void AdvanceClock(uint64_t t);
-
-// Input, pushed by the host at an idle point.
-void PushKeystroke(uint8_t character, uint8_t scan);  // dropped when the buffer is full
-void MouseMoveTo(int rawX, int y);                    // clamped to the ranges; a movement event
-void MouseSetButtons(uint16_t buttons);               // press and release events
-void PlugMouse(bool plugged);                         // seen by the next reset
 
 // What a host may see of the machine, for drawing and for checks: pointers into the machine's
 // own state (never copies; what they show changes as the machine runs) and a few values.

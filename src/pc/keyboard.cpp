@@ -1,6 +1,7 @@
 // The BIOS keyboard buffer and INT 16h functions 10h and 11h.
 #include <string>
 
+#include "pc/input_calls.h"
 #include "pc/internal.h"
 
 namespace pc {

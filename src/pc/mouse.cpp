@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "pc/input_calls.h"
 #include "pc/internal.h"
 
 namespace pc {

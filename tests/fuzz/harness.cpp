@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/disk/folder_disk.h"
+#include "pc/input_calls.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 

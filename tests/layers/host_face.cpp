@@ -1,6 +1,6 @@
 // Compiled as a game folder is: the host's face of the machine must not be found.
 #include "pc/host_side.h"
 
-void PushPastTheRecorder() {
-  pc::PushKeystroke(' ', 0x39);
+void PowerOn() {
+  pc::Boot();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/session/session_recorder.h"
+#include "pc/input_calls.h"
 #include "pc/pc.h"
 
 namespace host {

@@ -30,7 +30,7 @@ class Attached {
 void StartMachine(const MachineStart& start) {
   pc::Boot(start.heapLimit);
   host::SetCurrentDirectory(start.folders.empty() ? std::vector<std::string>{"."} : start.folders);
-  if (!start.mouseDriver) pc::PlugMouse(false);
+  if (!start.mouseDriver) MouseDriverPlugged(false);
 }
 
 RunEnd RunOnHost(pc::Host& host, void (*program)(), SessionRecorder* recorder, std::ofstream* trace,

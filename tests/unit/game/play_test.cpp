@@ -8,6 +8,7 @@
 #include "data_files.h"
 #include "game/play.h"
 #include "machine_fixture.h"
+#include "pc/input_calls.h"
 #include "pc/pc.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "host/shared/console_font.h"
 #include "host/shared/picture.h"
+#include "pc/input_calls.h"
 #include "pc/machine.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "input/mouse.h"
 #include "machine_fixture.h"
 #include "main/program.h"
+#include "pc/input_calls.h"
 #include "pc/machine.h"
 #include "runtime/keys.h"
 #include "runtime/runerror.h"

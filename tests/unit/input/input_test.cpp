@@ -2,6 +2,7 @@
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "machine_fixture.h"
+#include "pc/input_calls.h"
 #include "pc/pc.h"
 #include "runtime/keys.h"
 

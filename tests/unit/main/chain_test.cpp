@@ -11,6 +11,7 @@
 #include "input/mouse.h"
 #include "machine_fixture.h"
 #include "main/chain.h"
+#include "pc/input_calls.h"
 #include "pc/pc.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "graphics/video.h"
 #include "machine_fixture.h"
 #include "main/intro.h"
+#include "pc/input_calls.h"
 #include "pc/pc.h"
 #include "runtime/keys.h"
 

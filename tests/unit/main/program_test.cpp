@@ -6,6 +6,7 @@
 
 #include "machine_fixture.h"
 #include "main/program.h"
+#include "pc/input_calls.h"
 #include "pc/pc.h"
 
 namespace {

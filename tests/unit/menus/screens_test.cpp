@@ -13,6 +13,7 @@
 #include "menus/credits.h"
 #include "menus/info.h"
 #include "menus/menu.h"
+#include "pc/input_calls.h"
 #include "pc/pc.h"
 #include "screen_common/screen_call.h"
 

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "machine_fixture.h"
+#include "pc/input_calls.h"
 #include "pc/machine.h"
 
 namespace {

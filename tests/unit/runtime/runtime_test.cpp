@@ -6,6 +6,7 @@
 
 #include "input/keyboard.h"
 #include "machine_fixture.h"
+#include "pc/input_calls.h"
 #include "runtime/console.h"
 #include "runtime/convert.h"
 #include "runtime/files.h"

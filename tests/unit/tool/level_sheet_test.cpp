@@ -4,6 +4,7 @@
 
 #include "game/play.h"
 #include "machine_fixture.h"
+#include "pc/input_calls.h"
 #include "pc/pc.h"
 #include "tool/level_sheet.h"
 #include "tool/png_file.h"
