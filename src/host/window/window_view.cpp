@@ -541,14 +541,17 @@ void WindowView::SmoothOnSurface(SDL_Surface* surface, const SDL_Rect& frame, bo
     const uint32_t* lower = &picture_[static_cast<size_t>(row.second) * width];
     auto* line =
         reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(frame.y + y) * pitch) + frame.x;
+    // Most neighbours are of one colour, and a mix of one colour is that colour: only where
+    // two differ is there anything to mix.
+    const auto mixed = [](uint32_t a, uint32_t b, uint32_t weight) {
+      return weight == 0 || a == b ? a : Mix(a, b, weight);
+    };
     for (int x = first; x < end; ++x) {
       const Blend& column = blendColumns_[static_cast<size_t>(x)];
       const auto a = static_cast<size_t>(column.first), b = static_cast<size_t>(column.second);
-      uint32_t colour = column.weight == 0 ? upper[a] : Mix(upper[a], upper[b], column.weight);
+      uint32_t colour = mixed(upper[a], upper[b], column.weight);
       if (row.weight != 0) {
-        const uint32_t below =
-            column.weight == 0 ? lower[a] : Mix(lower[a], lower[b], column.weight);
-        colour = Mix(colour, below, row.weight);
+        colour = mixed(colour, mixed(lower[a], lower[b], column.weight), row.weight);
       }
       line[x] = colour;
     }
