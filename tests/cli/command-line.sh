@@ -12,7 +12,8 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 
 # check STATUS FIRST-LINE-PATTERN PROGRAM ARGS...: the status, and the first line of the stream
-# that status writes to (standard output for 0, else standard error, the other one empty).
+# that status writes to (standard output for 0, else standard error, the other one empty). A
+# status of 2 comes with the usage, but "2!" (input that cannot be used) without it.
 check() {
   local want=$1 pattern=$2 program=$3 rc=0 first
   shift 3
@@ -20,7 +21,7 @@ check() {
   local talk=$work/out quiet=$work/err
   [[ $want == 0 ]] || { talk=$work/err quiet=$work/out; }
   first=$(head -n 1 "$talk")
-  if [[ $rc != "$want" || ! $first =~ ^$pattern$ || -s $quiet ]] ||
+  if [[ $rc != "${want%!}" || ! $first =~ ^$pattern$ || -s $quiet ]] ||
     { [[ $want == 2 ]] && ! grep -q '^usage: ' "$work/err"; }; then
     echo "FAIL: ${program##*/} $* -> status $rc (expected $want), first line \"$first\"" >&2
     sed 's/^/  out: /' "$work/out" >&2
@@ -41,7 +42,7 @@ check 2 "trompelino-script: unexpected argument a b c" "$runner" x.script "a b c
 for size in 0x200 320x x200 320x200x1 99999x200 -3x2 "320 x 200"; do
   check 2 "trompelino: bad window size $size \\(WxH, such as 960x720\\)" "$game" --window "$size"
 done
-check 1 "trompelino: $work/no-mod: No such file or directory" "$game" --mod "$work/no-mod"
+check '2!' "trompelino: $work/no-mod: No such file or directory" "$game" --mod "$work/no-mod"
 check 2 "trompelino-script: missing SCRIPT" "$runner"
 check 2 "trompelino-script: bad heap size lots" "$runner" --heap lots x.script
 check 2 "trompelino-script: bad time limit -1" "$runner" --time-limit -1 x.script
@@ -108,11 +109,14 @@ if ! grep -Eqx '  pack  [0-9a-f]{12}  passes the check' "$work/out" ||
   sed 's/^/  out: /' "$work/out" >&2
   failed=1
 fi
-check 1 "trompelino: no mod pak: no folder of that name here, and no mod of that name in $work/player/mods; did you mean pack\\? \\(trompelino --mods lists the player's mods\\)" \
+check '2!' "trompelino: no mod pak: no folder of that name here, and no mod of that name in $work/player/mods; did you mean pack\\? \\(trompelino --mods lists the player's mods\\)" \
   "$game" --data "$work/player" --mod pak
 check 0 "no mods in $work/mods: a mod is a folder of the data files it changes, put there and played with trompelino --mod NAME" \
   "$game" --data "$work" --mods
 check 2 "trompelino: --mods lists the mods and plays nothing" "$game" --mods --mod pack
+# A data folder that cannot be used is input the program cannot use, as in the runner.
+check '2!' "trompelino: $work/none: No such file or directory" "$game" --data "$work/none"
+check '2!' "trompelino: $work/none: No such file or directory" "$game" --data "$work/none" --mods
 # The usage names every option, so a new one cannot be left out of it.
 "$game" --help | grep -q -- '--window WxH' || { echo "FAIL: the usage lacks --window" >&2; failed=1; }
 exit $failed

@@ -17,7 +17,8 @@ namespace host {
 
 // Exit codes of the window program besides the game's own.
 constexpr int kExitClosed = 0;       // the window was closed, or SIGINT arrived
-constexpr int kExitCannotStart = 1;  // no data folder, mod or trace file to work with
+constexpr int kExitCannotStart = 1;  // a file it writes (the trace, an export) cannot be written
+constexpr int kExitBadInput = 2;     // a data folder, mod, session or tar that cannot be used
 constexpr int kExitFailed = 70;      // SDL or the window failed, or the program faulted
 
 struct WindowOptions {

@@ -158,8 +158,8 @@ int OnPlayersFolder(const Settings& settings) {
   host::DataFolders data;
   std::string problem;
   if (!host::ChosenFolders(settings.data, data, problem)) {
-    std::fprintf(stderr, "trompelino: %s\n", problem.c_str());
-    return host::kExitCannotStart;
+    std::fprintf(stderr, "trompelino: %s\n", host::Printable(problem).c_str());
+    return host::kExitBadInput;
   }
   if (settings.listSessions) {
     host::ListSessions(data.screenshots, std::cout);
@@ -173,7 +173,7 @@ int OnPlayersFolder(const Settings& settings) {
     return 0;
   }
   std::fprintf(stderr, "trompelino: %s\n", problem.c_str());
-  return damaged ? 2 : host::kExitCannotStart;
+  return damaged ? host::kExitBadInput : host::kExitCannotStart;
 }
 
 // --mods: each mod of the player's, by name and digest, and whether the tool's check passes it.
@@ -182,7 +182,7 @@ int ListMods(const Settings& settings) {
   std::string problem;
   if (!host::ChosenFolders(settings.data, data, problem)) {
     std::fprintf(stderr, "trompelino: %s\n", host::Printable(problem).c_str());
-    return host::kExitCannotStart;
+    return host::kExitBadInput;
   }
   const std::string folder = host::ModsFolder(data);
   std::vector<host::ModListing> mods;
@@ -224,7 +224,7 @@ int Play(const Settings& settings) {
   if (!host::ChosenFolders(settings.data, data, problem) ||
       (!settings.mod.empty() && !host::UseMod(settings.mod, data, mod, problem))) {
     std::fprintf(stderr, "trompelino: %s\n", host::Printable(problem).c_str());
-    return host::kExitCannotStart;
+    return host::kExitBadInput;
   }
   std::ofstream trace;
   if (!settings.trace.empty()) {
@@ -255,13 +255,13 @@ int Play(const Settings& settings) {
       if (!host::LoadSession(settings.replay, data.folders,
                              !settings.data.empty() || !settings.mod.empty(), settings.force,
                              session, std::cerr)) {
-        return 2;
+        return host::kExitBadInput;
       }
       window.screenshots = std::filesystem::absolute(window.screenshots).string();
       replayFolder.emplace(session, data.folders);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "trompelino: %s\n", host::Printable(error.what()).c_str());
-      return 2;
+      return host::kExitBadInput;
     }
     data.folders = {"."};
     window.replay = &session;
