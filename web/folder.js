@@ -130,13 +130,12 @@ window.trompelinoFolder = (() => {
     return new Blob(blocks, { type: 'application/x-tar' });
   }
 
-  // The files of a ustar (or plain tar) file, by path; throws an Error in words for the player
-  // when it is not one the page takes: only regular files with plain paths, of sizes the game can
-  // have, and records.dat among them sound.
-  function untar(data) {
+  // The entries of a ustar (or plain tar) file, in order: {path, type ('0' a file, '5' a folder,
+  // ...), bytes (of a file)}; throws an Error in words for the player when it is not a tar or is
+  // cut short, or an entry is larger than maxBytes.
+  function tarEntries(data, maxBytes = kMaxFileBytes) {
     const bytes = new Uint8Array(data);
-    const files = {};
-    let count = 0;
+    const entries = [];
     for (let at = 0; ; ) {
       if (at + kBlock > bytes.length) throw new Error('el fichero está cortado');
       const header = bytes.subarray(at, at + kBlock);
@@ -152,27 +151,44 @@ window.trompelinoFolder = (() => {
       const size = parseInt(text(124, 12).trim() || '0', 8);
       const type = text(156, 1) || '0';
       const prefix = text(257, 6).startsWith('ustar') ? text(345, 155) : '';
-      const name = (prefix ? `${prefix}/` : '') + text(0, 100).replace(/^\.\//, '');
+      const path = (prefix ? `${prefix}/` : '') + text(0, 100).replace(/^\.\//, '');
       if (!Number.isSafeInteger(size) || size < 0) throw new Error('no es un fichero tar');
       at += kBlock;
+      const entry = { path, type };
+      if (type === '0') {
+        if (size > maxBytes) throw new Error(`${plainPath(path) ? path : 'un fichero'} ocupa ${kb(size)}`);
+        if (at + size > bytes.length) throw new Error('el fichero está cortado');
+        entry.bytes = bytes.slice(at, at + size);
+      }
+      entries.push(entry);
+      at += Math.ceil(size / kBlock) * kBlock;
+    }
+    return entries;
+  }
+
+  // The files of a tar file of the player's folder, by path; throws an Error in words for the
+  // player when it is not one the page takes: only regular files with plain paths, of sizes the
+  // game can have, and records.dat among them sound.
+  function untar(data) {
+    const files = {};
+    let count = 0;
+    for (const { path: name, type, bytes } of tarEntries(data)) {
       if (type === '5') {
         // A folder: its files come by their own paths.
       } else if (type !== '0') {
         throw new Error(`${plainPath(name) ? name : 'una entrada'} no es un fichero normal`);
       } else if (!playerFile(name)) {
         throw new Error(`${plainPath(name) ? name : 'un nombre'} no es un fichero del jugador`);
-      } else if (size > kMaxFileBytes || ++count > kMaxFiles) {
-        throw new Error(`${name} ocupa ${kb(size)}`);
+      } else if (++count > kMaxFiles) {
+        throw new Error(`tiene más de ${kMaxFiles} ficheros`);
       } else {
-        if (at + size > bytes.length) throw new Error('el fichero está cortado');
-        files[name] = bytes.slice(at, at + size);
+        files[name] = bytes;
       }
-      at += Math.ceil(size / kBlock) * kBlock;
     }
     const problems = problemsOfFiles(files);
     if (problems.length) throw new Error(problems.join('; '));
     return files;
   }
 
-  return { checkStored, tar, untar, playerFile, leftover };
+  return { checkStored, tar, tarEntries, untar, playerFile, leftover };
 })();

@@ -1,6 +1,8 @@
 // The page around the game: it hands the game the keys and the mouse, shows its pictures in the
-// canvas at the display's refresh, pauses it, and stores the player's folder in the browser. The
-// game itself is trompelino.js and trompelino.wasm, which load after this script.
+// canvas at the display's refresh, pauses it, and stores the player's folder in the browser. Every
+// game is recorded as a session (last-session.rec in the player's folder), which the player can
+// download; a session or a mod dropped on the page (replays.js) is played at the page's next
+// start. The game itself is trompelino.js and trompelino.wasm, which load after this script.
 //
 // Other scripts of the page (touch, gamepad, scores) reach the game through one object,
 // window.trompelinoPage (below), and never through Module.
@@ -20,7 +22,11 @@ var Module = (() => {
   const exportButton = document.getElementById('export');
   const importButton = document.getElementById('import');
   const importInput = document.getElementById('import-file');
+  const sessionButton = document.getElementById('session');
+  const playingSign = document.getElementById('playing');
   const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+  const replays = window.trompelinoReplays;
 
   // What the page shows of the run, for the tests and the benchmark.
   const run = {
@@ -31,6 +37,8 @@ var Module = (() => {
     exitCode: null,
     stored: 0,           // times the player's folder was stored
     damaged: null,       // what is wrong with the stored folder, while the page says so
+    playing: 'game',     // 'game', 'replay' (a session played back) or 'mod'
+    replayed: null,      // what became of the replay: {verdict: same|other|cut|refused, why}
   };
   window.trompelino = run;
 
@@ -42,7 +50,16 @@ var Module = (() => {
   let screenshots = 0;
   let storing = false;
   let storeAgain = false;
-  const listeners = { ready: [], ended: [], pause: [], stored: [] };
+  const listeners = { ready: [], ended: [], pause: [], stored: [], session: [] };
+  // The sessions the player can have: the one of this page's game once it ended, the one so far
+  // while the page stands paused (as if the game had been stopped there), and the last complete
+  // one the player's folder held when the page started.
+  let endedSession = null;
+  let sessionSoFar = null;
+  let earlierSession = null;
+  // What this start of the page plays instead of a game (kept again for "Jugar otra vez").
+  let playingNext = null;
+  const args = [];
 
   function emit(name, ...args) {
     for (const listener of listeners[name]) listener(...args);
@@ -89,6 +106,7 @@ var Module = (() => {
     pauseButton.title = paused ? 'Seguir' : 'Pausa';
     pauseButton.setAttribute('aria-label', pauseButton.title);
     if (ready) Module._web_pause(paused ? 1 : 0);
+    if (!paused) sessionSoFar = null;
     emit('pause', paused);
   }
 
@@ -289,7 +307,8 @@ var Module = (() => {
   for (const [button, action] of [[fullScreenButton, toggleFullScreen], [pauseButton, () => {
     if (isPaused()) resume();
     else pause();
-  }], [exportButton, () => exportFolder()], [importButton, () => importInput.click()]]) {
+  }], [exportButton, () => exportFolder()], [importButton, () => importInput.click()],
+  [sessionButton, () => downloadSession()]]) {
     button.addEventListener('pointerdown', (event) => event.preventDefault());
     button.addEventListener('click', () => {
       action();
@@ -308,10 +327,14 @@ var Module = (() => {
 
   // A new game once the program ended: the page starts again, once the player's folder is stored,
   // in the page's new version if one came meanwhile.
-  function playAgain() {
+  async function playAgain() {
     againButton.disabled = true;
+    // A mod is played again; after a replay comes a game.
+    if (playingNext && playingNext.kind === 'mod') await replays.keep(folderName, playingNext).catch(() => {});
     const restart = () => {
-      if (storing) {
+      if (location.search) {
+        location.replace(location.pathname);
+      } else if (storing) {
         setTimeout(restart, 50);
       } else if (worker && worker.waiting && navigator.serviceWorker.controller) {
         navigator.serviceWorker.addEventListener('controllerchange', () => location.reload());
@@ -412,6 +435,11 @@ var Module = (() => {
       for (const name of FS.readdir('/player')) {
         if (window.trompelinoFolder.leftover(name)) FS.unlink(`/player/${name}`);
       }
+      try {
+        earlierSession = complete(decoder.decode(FS.readFile('/player/last-session.rec')));
+      } catch {
+        // None kept yet.
+      }
       Module.removeRunDependency('player folder');
     });
   }
@@ -502,9 +530,133 @@ var Module = (() => {
   window.addEventListener('dragover', (event) => event.preventDefault());
   window.addEventListener('drop', (event) => {
     event.preventDefault();
-    const file = event.dataTransfer && event.dataTransfer.files[0];
-    if (file && /\.tar$/i.test(file.name)) importFolder(file);
+    if (!event.dataTransfer) return;
+    // The folder's entry is had only while the drop is handled.
+    const item = event.dataTransfer.items && event.dataTransfer.items[0];
+    const entry = item && item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+    dropped(event.dataTransfer.files[0], entry);
   });
+
+  // A session file that has its end: its last line is the outcome.
+  function complete(text) {
+    return /(^|\n)outcome [^\n]*\n$/.test(text) ? text : null;
+  }
+
+  function lastSession() {
+    return endedSession || (isPaused() ? sessionSoFar : null) || earlierSession;
+  }
+
+  // The last session downloaded: a game in progress is paused first, and its session so far is
+  // what the page gets once the game stands still.
+  async function downloadSession() {
+    if (ready && !ended && run.playing !== 'replay' && !isPaused()) {
+      pause();
+      await new Promise((resolve) => {
+        const timer = setTimeout(resolve, 2000);
+        listeners.session.push(() => {
+          clearTimeout(timer);
+          resolve();
+        });
+      });
+    }
+    const text = lastSession();
+    if (!text) {
+      say('Aún no hay ninguna partida grabada.');
+      return;
+    }
+    download(new Blob([text], { type: 'application/octet-stream' }), 'trompelino-partida.rec');
+  }
+
+  // A session or a mod is played from the page's start: it is kept, and the page starts again.
+  async function playNext(next) {
+    try {
+      await replays.keep(folderName, next);
+    } catch (error) {
+      say(`El navegador no deja guardar ${next.name}: ${error.message}`, 8000);
+      return;
+    }
+    if (location.search) location.replace(location.pathname);
+    else location.reload();
+  }
+
+  async function dropped(file, entry) {
+    const name = (entry && entry.name) || (file && file.name) || '';
+    const refuse = (why) => say(`No se puede usar ${replays.plainName(name) ? name : 'lo soltado'}: ${why}.`, 8000);
+    try {
+      if (entry && entry.isDirectory) {
+        playNext({ kind: 'mod', ...replays.checkModName(await replays.modOfFolder(entry)) });
+      } else if (file && /\.rec$/i.test(file.name)) {
+        playNext({ kind: 'session', name: 'sesion.rec', bytes: await replays.sessionFile(file) });
+      } else if (file && /\.tar$/i.test(file.name)) {
+        // A copy of the player's folder is imported; any other tar is a mod.
+        const data = await file.arrayBuffer();
+        let folderError;
+        try {
+          window.trompelinoFolder.untar(data);
+        } catch (error) {
+          folderError = error;
+        }
+        if (!folderError) {
+          importFolder(file);
+          return;
+        }
+        let mod;
+        try {
+          mod = replays.checkModName(replays.modOfTar(data, file.name));
+        } catch (error) {
+          refuse(`no es una copia de los récords (${folderError.message}) ni un mod (${error.message})`);
+          return;
+        }
+        playNext({ kind: 'mod', ...mod });
+      } else {
+        refuse('la página toma sesiones (.rec), mods (una carpeta o un .tar) y copias de los récords (.tar)');
+      }
+    } catch (error) {
+      refuse(error.message);
+    }
+  }
+
+  // What this start plays: ?session=ADDRESS on this site, or what was dropped on the page before.
+  async function choosePlay() {
+    const FS = Module.FS;
+    const address = new URLSearchParams(location.search).get('session');
+    let next = null;
+    if (address !== null) {
+      try {
+        next = { kind: 'session', name: 'sesion.rec', bytes: await replays.fetchSession(address) };
+      } catch (error) {
+        status.textContent = `No se puede repetir la sesión ${address}: ${error.message}.`;
+        throw error;
+      }
+    } else {
+      next = await replays.take(folderName).catch(() => null);
+    }
+    if (next === null) return;
+    playingNext = address === null ? next : null;
+    if (next.kind === 'session') {
+      FS.mkdir('/replay');
+      FS.writeFile('/replay/sesion.rec', next.bytes);
+      args.push('--replay', '/replay/sesion.rec');
+      run.playing = 'replay';
+      playingSign.textContent = 'REPETICIÓN';
+    } else if (next.kind === 'mod' && replays.plainName(next.name)) {
+      FS.mkdir('/mod');
+      FS.mkdir(`/mod/${next.name}`);
+      for (const [name, bytes] of Object.entries(next.files)) {
+        if (replays.plainName(name)) FS.writeFile(`/mod/${next.name}/${name}`, bytes);
+      }
+      args.push('--mod', `/mod/${next.name}`);
+      run.playing = 'mod';
+      playingSign.textContent = `MOD ${next.name}`;
+    }
+    playingSign.hidden = false;
+  }
+
+  const replayVerdicts = {
+    same: 'Repetición terminada: la misma partida, hasta su final.',
+    other: 'La repetición se convirtió en otra partida: no llegó al final grabado.',
+    cut: 'La sesión estaba cortada: repetida hasta donde se grabó.',
+  };
 
   // What the other scripts of the page use.
   window.trompelinoPage = {
@@ -543,13 +695,23 @@ var Module = (() => {
     toggleFullScreen,
     // say(text, ms): a line over the picture for a while.
     say,
-    // on(name, listener): 'ready', 'ended' (exit code), 'pause' (paused or not), 'stored'.
+    // on(name, listener): 'ready', 'ended' (exit code), 'pause' (paused or not), 'stored',
+    // 'session' (a session came: the game's end, or the game so far at a pause).
     on(name, listener) {
       listeners[name].push(listener);
     },
     // The player's folder as one file (downloaded), and a file of it taking the folder's place.
     exportFolder,
     importFolder,
+    // lastSession(): the text of the last session (a string, as the runner and the score server
+    // read it), or null: the game of this page once it ended; while the page stands paused, the
+    // game so far as if stopped there (on('session') says when it is ready); else the last
+    // complete session the player's folder held when the page started.
+    lastSession,
+    // downloadSession(): the last session downloaded (a game in progress is paused for it).
+    downloadSession,
+    // What the page plays: 'game', 'replay' or 'mod'.
+    playing: () => run.playing,
     // The bytes of a file of the player's folder (records.dat, ...), or null.
     playerFile(name) {
       try {
@@ -567,6 +729,28 @@ var Module = (() => {
     delivered(kind, a, b, clockUs) {
       run.delivered.push([kind, a, b, clockUs]);
     },
+    arguments: args,
+    // The game's session is complete in the player's folder, which is stored with it.
+    sessionKept(path) {
+      endedSession = complete(decoder.decode(Module.FS.readFile(path)));
+      storePlayerFolder();
+      emit('session');
+    },
+    sessionSoFar(bytes) {
+      if (!isPaused()) return;
+      sessionSoFar = complete(decoder.decode(bytes));
+      emit('session');
+    },
+    replayed(verdict, why) {
+      run.replayed = { verdict, why };
+      if (verdict === 'refused') {
+        const what = run.playing === 'mod' ? 'No se puede jugar este mod' : 'No se puede repetir esta sesión';
+        status.textContent = `${what}: ${why.trim()}`;
+        status.hidden = false;
+      } else {
+        say(replayVerdicts[verdict] || verdict, 8000);
+      }
+    },
     ended(code) {
       ended = true;
       run.exitCode = code;
@@ -582,6 +766,11 @@ var Module = (() => {
       () => {
         Module.addRunDependency('player folder');
         checkStoredFolder().then(mountPlayerFolder, showDamaged);
+        Module.addRunDependency('what to play');
+        choosePlay().then(() => Module.removeRunDependency('what to play'), (error) => {
+          console.warn('Trompelino:', error.message);
+          status.hidden = false;
+        });
         // The browser may otherwise clear a site's storage when it runs short of space.
         if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
       },

@@ -32,6 +32,12 @@ void OutcomeTally::Frame(uint32_t frame, int32_t score) {
 SessionOutcome OutcomeTally::Outcome(bool recordsOpened) {
   if (done_) return outcome_;
   done_ = true;
+  outcome_ = SoFar(recordsOpened);
+  return outcome_;
+}
+
+SessionOutcome OutcomeTally::SoFar(bool recordsOpened) const {
+  SessionOutcome so = outcome_;
   Sha256 digest;
   const pc::DisplayView d = pc::Display();
   const uint8_t state[] = {d.mode, d.cursorRow, d.cursorColumn, d.pointerShown};
@@ -58,8 +64,8 @@ SessionOutcome OutcomeTally::Outcome(bool recordsOpened) {
     if (handle >= 0) pc::FileClose(handle);
     digest.Add("no records\n", 11);
   }
-  outcome_.digest = digest.Digest();
-  return outcome_;
+  so.digest = digest.Digest();
+  return so;
 }
 
 }  // namespace host

@@ -21,6 +21,9 @@ class OutcomeTally {
   // from the machine (its display, and, when the run opened it, records.dat as its current
   // directory holds it). The first call's is the outcome.
   SessionOutcome Outcome(bool recordsOpened);
+  // What the run has come to so far, the final state taken as it is now, for a session of the
+  // run as if stopped here; the outcome stays to come.
+  SessionOutcome SoFar(bool recordsOpened) const;
 
  private:
   static void Frame(uint32_t frame, int32_t score);

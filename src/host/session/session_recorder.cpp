@@ -24,6 +24,7 @@ SessionRecorder::SessionRecorder(const std::string& path, const SessionHeader& h
     throw std::runtime_error("cannot write the session " + path + ": " + host::WriteProblem(error));
   }
   const std::string text = SessionWriter::Header(header);
+  if (writing_ == Writing::ByHost) written_ = text;
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
 }
 
@@ -79,6 +80,7 @@ void SessionRecorder::Put(const std::vector<SessionEvent>& events, bool last) {
   std::string lines;
   Pack(events, lines);
   if (!last) writer_.Flush(lines);
+  if (writing_ == Writing::ByHost) written_ += lines;
   if (!lines.empty() && std::fwrite(lines.data(), 1, lines.size(), file_) != lines.size()) {
     failed_ = true;
   }
@@ -108,6 +110,23 @@ void SessionRecorder::WriteWaiting() {
     events.swap(pending_);
   }
   Put(events, false);
+}
+
+std::string SessionRecorder::Snapshot(Stamp at, const SessionOutcome& outcome) {
+  WriteWaiting();
+  SessionWriter writer = writer_;
+  SessionEvent end;
+  end.at = std::max(at, last_);
+  end.kind = EventKind::End;
+  end.reason = EndReason::Closed;
+  std::string text = written_;
+  writer.End(end, outcome, text);
+  return text;
+}
+
+bool SessionRecorder::RecordsOpened() {
+  const std::lock_guard lock(mutex_);
+  return records_.opened;
 }
 
 bool SessionRecorder::Finish(Stamp at, EndReason reason, int exitCode) {

@@ -53,6 +53,12 @@ class SessionRecorder {
   // Called by a host that writes (Writing::ByHost) at least every kWriteEvery while the run goes
   // on: the events so far written to the file, their line ended.
   void WriteWaiting();
+  // Called by a host that writes, at an idle point: the whole session as it would be if the run
+  // were stopped here (the end `closed` at at, then outcome), the recording going on. The
+  // recorder's own outcome is not asked for, so that it still comes from the run's end.
+  std::string Snapshot(Stamp at, const SessionOutcome& outcome);
+  // Whether the run has opened records.dat yet.
+  bool RecordsOpened();
 
  private:
   void Write();
@@ -63,6 +69,7 @@ class SessionRecorder {
 
   std::string path_;
   Writing writing_;
+  std::string written_;  // what the file holds so far, kept by a host that writes
   std::FILE* file_ = nullptr;
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "host/session/session_recorder.h"
 #include "host/shared/cp437.h"
 #include "host/shared/input_layer.h"
+#include "host/shared/launch.h"
 #include "host/shared/pacing.h"
 #include "host/shared/picture.h"
 #include "host/web/web_input.h"
@@ -44,10 +46,14 @@ constexpr double kStillMs = 500;
 constexpr double kStillSleepMs = 100;
 // How often the host looks whether the game wrote its records.
 constexpr double kRecordsLookMs = 250;
+// How often the session's events reach its file, so that a page closed in a game keeps nearly
+// all of it.
+constexpr double kSessionWriteMs = 500;
 
 }  // namespace
 
-WebHost::WebHost() {
+WebHost::WebHost(SessionRecorder* recorder, const Session* replay) : recorder_(recorder) {
+  if (replay != nullptr) player_.emplace(*replay);
   Rebase(pc::Clock());
   Draw(true, pc::Clock());
 }
@@ -90,10 +96,30 @@ void WebHost::Draw(bool always, uint64_t until) {
            static_cast<double>(until));
 }
 
+void WebHost::Chores() {
+  const double now = emscripten_get_now();
+  if (recorder_ != nullptr && now >= lastWriteMs_ + kSessionWriteMs) {
+    lastWriteMs_ = now;
+    recorder_->WriteWaiting();
+  }
+  if (now >= lastRecordsLookMs_ + kRecordsLookMs) {
+    lastRecordsLookMs_ = now;
+    StoreRecordsIfWritten();
+  }
+}
+
 void WebHost::Idle(uint64_t until) {
-  IdlePoint();
+  const Stamp stamp = IdlePoint();
+  if (player_) {
+    // The replayed input comes at its own idle points, which the clock must not pass; the
+    // page's own input reaches nothing.
+    until = std::min(until, player_->Deliver(stamp));
+    if (player_->Ended()) throw StopProgram{};
+    DropPageInput();
+  }
   if (PagePaused()) {
     Draw(true, until);
+    if (atPause_) atPause_();
     // A paused game is the same game: machine time stands still, input waits.
     while (PagePaused()) PageSleep(kPausedSleepMs);
     DropPageInput();
@@ -121,6 +147,7 @@ void WebHost::Idle(uint64_t until) {
   if (step.sleepUs == 0) {
     if (emscripten_get_now() >= lastYieldMs_ + kYieldMs) {
       Draw(false, until);
+      Chores();
       emscripten_sleep(0);
       lastYieldMs_ = emscripten_get_now();
     }
@@ -128,10 +155,7 @@ void WebHost::Idle(uint64_t until) {
     return;
   }
   Draw(false, until);
-  if (const double now = emscripten_get_now(); now >= lastRecordsLookMs_ + kRecordsLookMs) {
-    lastRecordsLookMs_ = now;
-    StoreRecordsIfWritten();
-  }
+  Chores();
   const double sleepMs = std::ceil(static_cast<double>(step.sleepUs) / 1000);
   const bool waiting = until < clock + kSliceUs && emscripten_get_now() >= lastChangeMs_ + kStillMs;
   PageSleep(waiting ? std::max(sleepMs, kStillSleepMs) : sleepMs);

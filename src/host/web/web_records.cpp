@@ -21,9 +21,11 @@ struct Look {
 };
 
 Look seen;
+std::filesystem::path watched;
 
 Look Records() {
-  const std::filesystem::path path = std::string(kPlayerFolder) + "/records.dat";
+  if (watched.empty()) return {};
+  const std::filesystem::path& path = watched;
   std::error_code error;
   Look look;
   look.size = std::filesystem::file_size(path, error);
@@ -34,7 +36,9 @@ Look Records() {
 
 }  // namespace
 
-void WatchRecords() {
+void WatchRecords(const std::string& folder) {
+  watched =
+      folder.empty() ? std::filesystem::path() : std::filesystem::path(folder) / "records.dat";
   seen = Records();
 }
 
