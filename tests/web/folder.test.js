@@ -126,7 +126,8 @@ test('the player\'s folder goes out as one tar file and comes back', async (t) =
 
   await page.click('#export');
   const tar = await downloaded(downloads, 'trompelino-jugador.tar');
-  assert.deepEqual(execFileSync('tar', ['-tf', tar], { encoding: 'utf8' }), 'records.dat\n');
+  // The table, and the session of the game being played.
+  assert.deepEqual(execFileSync('tar', ['-tf', tar], { encoding: 'utf8' }), 'last-session.rec\nrecords.dat\n');
   assert.deepEqual(fromTar(tar, 'records.dat'), mine, 'GNU tar reads it');
 
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'trompelino-folder-'));

@@ -94,7 +94,9 @@ for (const browserKind of ['chromium', 'firefox']) test(`${browserKind}: the boa
     await page.screenshot({ path: process.env.TROMPELINO_SHOT });
   }
   const said = await page.$eval('#scores', (e) => e.textContent);
-  assert.match(said, /solo muestra la tabla/, 'the page says it sends nothing yet');
+  // Paused by the board, the page has the game so far to send.
+  await page.waitForFunction(() => [...document.querySelectorAll('#scores button')]
+    .some((b) => b.textContent === 'Enviar la última partida'), { timeout: 10000 });
   assert.ok(await page.evaluate(() => window.trompelinoPage.isPaused()), 'the game is paused');
   const clock = (await page.evaluate(() => window.trompelino.shownUs))[0];
   await sleep(300);

@@ -493,4 +493,53 @@ TEST_F(Recorded, AHostThatWritesKeepsTheRunToOneThread) {
   EXPECT_EQ(session.events.size(), 2u);
 }
 
+// A host without threads writes the lines itself, and can have the session so far at any idle
+// point: both files read back as the run was, the same as the thread's.
+TEST_F(Recorded, AHostWritesTheLinesItselfAndHasTheSessionSoFar) {
+  const size_t threads = Threads();
+  host::Session sample = Sample();
+  const host::SessionEvent end = sample.events.back();
+  sample.events.pop_back();
+  const auto record = [&](host::SessionRecorder& recorder, std::string* soFar) {
+    for (size_t i = 0; i < sample.events.size(); ++i) {
+      recorder.Add(sample.events[i]);
+      // The table is first opened after the buttons' idle point.
+      if (i == 2) recorder.Add(sample.records);
+      if (soFar != nullptr && i == 3) {
+        recorder.WriteWaiting();
+        *soFar = recorder.Snapshot({30000, 1}, sample.outcome);
+      }
+    }
+    recorder.OutcomeFrom([&](bool) { return sample.outcome; });
+    return recorder.Finish(end.at, end.reason, end.exitCode);
+  };
+  std::string soFar;
+  {
+    host::SessionRecorder byHost("host.rec", sample.header, host::SessionRecorder::Writing::ByHost);
+    ASSERT_TRUE(record(byHost, &soFar));
+    EXPECT_EQ(Threads(), threads);
+  }
+  {
+    host::SessionRecorder onThread("thread.rec", sample.header);
+    ASSERT_TRUE(record(onThread, nullptr));
+  }
+  host::Session expected = sample;
+  expected.events.push_back(end);
+  for (const char* file : {"host.rec", "thread.rec"}) {
+    host::Session read;
+    host::SessionError error;
+    ASSERT_TRUE(host::ParseSession(Read(file), read, error)) << file << ':' << error.message;
+    ExpectSame(read, expected);
+  }
+  host::Session cut;
+  host::SessionError error;
+  ASSERT_TRUE(host::ParseSession(soFar, cut, error)) << error.line << ": " << error.message;
+  EXPECT_FALSE(cut.cutShort);
+  ASSERT_EQ(cut.events.size(), 5u);
+  EXPECT_EQ(cut.events.back().at, (host::Stamp{30000, 1}));
+  EXPECT_EQ(cut.events.back().reason, host::EndReason::Closed);
+  EXPECT_EQ(cut.records, sample.records);
+  EXPECT_EQ(cut.outcome, sample.outcome);
+}
+
 }  // namespace
