@@ -542,8 +542,15 @@ var Module = (() => {
     return /(^|\n)outcome [^\n]*\n$/.test(text) ? text : null;
   }
 
+  // The game frames a session ran (0: it never got into a game).
+  const framesOf = (text) => Number((/\noutcome (\d+) /.exec(text) || [0, 0])[1]);
+
+  // The newest session that played a game, else the newest there is.
   function lastSession() {
-    return endedSession || (isPaused() ? sessionSoFar : null) || earlierSession;
+    const soFar = isPaused() ? sessionSoFar : null;
+    const newest = endedSession || soFar;
+    if (newest && (framesOf(newest) > 0 || !earlierSession)) return newest;
+    return earlierSession || newest;
   }
 
   // The last session downloaded: a game in progress is paused first, and its session so far is
@@ -705,8 +712,9 @@ var Module = (() => {
     importFolder,
     // lastSession(): the text of the last session (a string, as the runner and the score server
     // read it), or null: the game of this page once it ended; while the page stands paused, the
-    // game so far as if stopped there (on('session') says when it is ready); else the last
-    // complete session the player's folder held when the page started.
+    // game so far as if stopped there (on('session') says when it is ready); else, and also when
+    // those played no game yet, the last complete session the player's folder held when the page
+    // started.
     lastSession,
     // downloadSession(): the last session downloaded (a game in progress is paused for it).
     downloadSession,

@@ -227,7 +227,12 @@ test('a mod dropped as a tar is played with a table of its own', async (t) => {
   const stored = (await run(page)).stored;
   await page.keyboard.press('Enter');
   await page.waitForFunction((n) => window.trompelino.stored > n, { timeout: 10000 }, stored);
-  const table = await page.evaluate(() => Array.from(window.trompelinoPage.playerFile('mods/vacia/records.dat')));
+  // Kept by the mod's name and the digest of its files, as the window keeps it.
+  const kept = await page.evaluate(() => Module.FS.readdir('/player/scores').filter((n) => !n.startsWith('.')));
+  assert.equal(kept.length, 1);
+  assert.match(kept[0], /^vacia-[0-9a-f]{12}$/);
+  const table = await page.evaluate((key) => Array.from(window.trompelinoPage.playerFile(`scores/${key}/records.dat`)),
+    kept[0]);
   assert.notDeepEqual(table, [...emptyTable()], 'the mod\'s table has the new record');
   assert.match(Buffer.from(table).toString('latin1'), /MOD/);
   assert.deepEqual(await page.evaluate(() => Array.from(window.trompelinoPage.playerFile('records.dat') || [])),
@@ -235,7 +240,8 @@ test('a mod dropped as a tar is played with a table of its own', async (t) => {
   await page.click('#pause');
   await page.waitForFunction(() => window.trompelinoPage.lastSession() !== null, { timeout: 10000 });
   const session = await page.evaluate(() => window.trompelinoPage.lastSession());
-  assert.match(session, /\nfolder \/player\/mods\/vacia\nfolder \/mod\/vacia\nfolder \/trompelino\nmod \/mod\/vacia\n/);
+  assert.ok(session.includes(`\nfolder /player/scores/${kept[0]}\nfolder /mod/vacia\nfolder /trompelino\nmod /mod/vacia\n`),
+    'the session names the mod and its folders');
 
   // Tars that are neither a copy of the player's folder nor a mod, and names the game cannot have.
   for (const [what, files, reason] of [

@@ -17,6 +17,7 @@
 #include "host/shared/data_folders.h"
 #include "host/shared/input_layer.h"
 #include "host/shared/launch.h"
+#include "host/shared/mods.h"
 #include "host/shared/printable.h"
 #include "host/web/web_host.h"
 #include "host/web/web_records.h"
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
   // The player's folder over the game's: records.dat is written into the first.
   data.folders = {host::kPlayerFolder, host::kGameFolder};
   std::string problem;
-  if (mode == "--mod" && !host::AddMod(given, data, problem)) {
+  std::string modFolder;
+  if (mode == "--mod" && !host::UseMod(given, data, modFolder, problem)) {
     std::fprintf(stderr, "trompelino: %s\n", problem.c_str());
     PageReplayed("refused", host::Printable(problem).c_str());
     PageEnded(2);
@@ -99,9 +101,7 @@ int main(int argc, char** argv) {
   if (!replayFolder) {
     try {
       recorder = std::make_unique<host::SessionRecorder>(
-          sessionPath,
-          host::DescribeData(data.folders, pc::kDefaultHeapLimit, true,
-                             mode == "--mod" ? given : ""),
+          sessionPath, host::DescribeData(data.folders, pc::kDefaultHeapLimit, true, modFolder),
           host::SessionRecorder::Writing::ByHost);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "trompelino: the session is not kept: %s\n",
