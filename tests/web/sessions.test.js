@@ -80,12 +80,21 @@ async function seeded(page) {
 
 const started = (page) => page.waitForFunction(() => window.trompelino && window.trompelino.frames > 0,
   { timeout: 20000 });
-const replayed = (page) => page.waitForFunction(() => window.trompelino && window.trompelino.replayed,
-  { timeout: 120000 }).then((handle) => handle.jsonValue(), async (error) => {
+// What became of the page's replay. Headless Firefox may start a page without the focus, which
+// pauses it: a click on the picture plays on, as a player's would.
+async function replayed(page) {
+  for (let i = 0; i < 120; i++) {
+    const verdict = await page.evaluate(() => window.trompelino && window.trompelino.replayed);
+    if (verdict) return verdict;
+    if (await page.evaluate(() => window.trompelinoPage && window.trompelinoPage.isPaused())) {
+      await click(page, 160, 100);
+    }
+    await sleep(1000);
+  }
   const state = await page.evaluate(() => JSON.stringify({ shown: window.trompelino.shownUs,
-    paused: window.trompelinoPage.isPaused(), status: document.getElementById('status').textContent }));
-  throw new Error(`${error.message}: ${state}`);
-});
+    status: document.getElementById('status').textContent }));
+  throw new Error(`no end of the replay: ${state}`);
+}
 
 async function startBrowser(t, browserKind) {
   // The page and, beside it, a folder of sessions the page may link to.
