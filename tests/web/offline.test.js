@@ -109,6 +109,28 @@ test('installable, and played again with the server stopped', async (t) => {
   assert.deepEqual(errors, [], 'no error in the browser console');
 });
 
+// Firefox has no installing of pages (that check is Chromium's): its service worker alone.
+test('firefox: played again with the server stopped', async (t) => {
+  const server = await startServer(t);
+  const { browser, close } = await launch('firefox');
+  t.after(close);
+  const page = (await browser.pages())[0];
+  const errors = watchErrors(page);
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.trompelino.frames > 0, { timeout: 20000 });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+
+  await server.stop();
+  await assert.rejects(get(server.url), 'the server is gone');
+  await page.reload();
+  await throughIntoMenu(page);
+  const work = await step(page, 'a level starts offline', () => click(page, 160, 93), 3,
+    'dac Trompe.pal within 3000', 300);
+  require('node:fs').rmSync(work, { recursive: true });
+  assert.deepEqual(errors, [], 'no error in the browser console');
+});
+
 test('a new version of the page takes over at the next start, never in a running page', async (t) => {
   const fs = require('node:fs');
   const os = require('node:os');
