@@ -189,6 +189,8 @@ Outcome Verifier::Verify(const std::string& bytes) {
         s.game = game;
         s.score = g.value("score", 0);
         s.name = g.contains("name") && g["name"].is_string() ? g["name"].get<std::string>() : "";
+        // A name shorter than the table's room keeps the Enter that ended it: not the name's.
+        while (s.name.ends_with('\r')) s.name.pop_back();
         s.levels = Joined(g.value("levels", Json::array()), " ");
         s.frames = g.value("frames", int64_t{0});
         outcome.scores.push_back(std::move(s));

@@ -95,12 +95,13 @@ TEST_F(VerifierTest, WhatARunnerAnswersIsTheVerdict) {
        R"({"levelset":"L","state":"S","games":[)"
        R"({"score":670,"finished":true,"name":"CASTIL","levels":["01","02"],"frames":900},)"
        R"({"score":30,"finished":false,"name":null,"levels":["01"],"frames":5},)"
-       R"({"score":50,"finished":true,"name":null,"levels":["03"],"frames":7}]})",
+       R"({"score":50,"finished":true,"name":null,"levels":["03"],"frames":7},)"
+       R"({"score":40,"finished":true,"name":"ANA\r","levels":["01"],"frames":6}]})",
        0,
        {},
        true,
        "",
-       {{0, 670, "CASTIL", "01 02", 900}, {2, 50, "", "03", 7}}},
+       {{0, 670, "CASTIL", "01 02", 900}, {2, 50, "", "03", 7}, {3, 40, "ANA", "01", 6}}},
       {"no game ended",
        R"({"levelset":"L","state":"S","games":[]})",
        0,
