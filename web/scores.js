@@ -209,18 +209,45 @@
     if (pausedHere) page.resume();
     pausedHere = false;
   }
-  function toggle() {
+  // A game paused here gives its session so far a moment later (on('session')); the panel
+  // offers it once it is there, or after a while without it.
+  let sessionCame = null;
+  try {
+    page.on('session', () => {
+      if (sessionCame) sessionCame();
+    });
+  } catch {
+    // A page that says nothing of its sessions.
+  }
+  function sessionSoon() {
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => {
+        sessionCame = null;
+        resolve();
+      }, 2000);
+      sessionCame = () => {
+        clearTimeout(timer);
+        sessionCame = null;
+        resolve();
+      };
+    });
+  }
+  async function toggle() {
     if (!panel.hidden) {
       hide();
       return;
     }
+    let soon = null;
     if (!ended && !page.isPaused()) {
+      soon = sessionSoon();
       page.pause();
       pausedHere = true;
     }
     panel.hidden = false;
     panel.replaceChildren();
-    draw(sent.levelset);
+    element('h2', 'RECORDS');
+    if (soon) await soon;
+    if (!panel.hidden) draw(sent.levelset);
   }
   open.addEventListener('click', toggle);
   page.on('ended', () => {
