@@ -1,8 +1,9 @@
 // The page's board from a score server (web/scores.js), in headless Chromium and Firefox ESR:
 // with the server's address in the page's meta tag, a button beside the others pauses the game
-// and shows the best scores the server verified, escaped as text, and says that the page keeps
-// no sessions to send yet; closing it plays on. On a phone the touch panel has the button.
-// Without an address nothing of it shows.
+// and shows the best scores the server verified, escaped as text, with the offer to send the
+// game so far; closing it plays on. A whole game played in the page, sent, is verified by the
+// server and marked on the board; a session refused says why. On a phone the touch panel has the
+// button. Without an address nothing of it shows.
 'use strict';
 
 const test = require('node:test');
@@ -11,7 +12,10 @@ const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { webDir, serve, launch, watchErrors, sleep } = require('./harness.js');
+const {
+  webDir, serve, launch, watchErrors, sleep, run, whenHolds, untilMachineMs, untilDelivered, click,
+  pastTheFlush, throughIntoMenu,
+} = require('./harness.js');
 
 const repo = path.resolve(__dirname, '../..');
 const native = process.env.TROMPELINO_NATIVE || path.join(repo, 'build/dev');
@@ -93,7 +97,6 @@ for (const browserKind of ['chromium', 'firefox']) test(`${browserKind}: the boa
   if (process.env.TROMPELINO_SHOT && browserKind === 'chromium') {
     await page.screenshot({ path: process.env.TROMPELINO_SHOT });
   }
-  const said = await page.$eval('#scores', (e) => e.textContent);
   // Paused by the board, the page has the game so far to send.
   await page.waitForFunction(() => [...document.querySelectorAll('#scores button')]
     .some((b) => b.textContent === 'Enviar la última partida'), { timeout: 10000 });
@@ -107,6 +110,65 @@ for (const browserKind of ['chromium', 'firefox']) test(`${browserKind}: the boa
     .find((b) => b.textContent === 'Cerrar').click());
   assert.ok(await page.$eval('#scores', (e) => e.hidden), 'the board is closed');
   assert.ok(!(await page.evaluate(() => window.trompelinoPage.isPaused())), 'the game plays on');
+  assert.deepEqual(errors, [], 'no error in the browser console');
+});
+
+// Five records of no points: any game makes the table.
+function emptyTable() {
+  const records = Buffer.alloc(45);
+  for (let i = 0; i < 5; i++) records.write(`\x01${'ABCDE'[i]}`, i * 9, 'latin1');
+  return records;
+}
+
+// Input, then the page's machine time past where the runner, given the same input, sees
+// condition hold.
+async function into(page, input, events, condition, records) {
+  const before = (await run(page)).delivered.length;
+  await input();
+  await untilDelivered(page, before + events);
+  await untilMachineMs(page, whenHolds((await run(page)).delivered, condition, records) + 300);
+}
+
+// A whole game played in the page, to its name in the table and the program's end; its session
+// sent from the board's panel, verified by the server's replay and marked on the board.
+for (const browserKind of ['chromium', 'firefox']) test(`${browserKind}: a game played in the page, sent, verified and on the board`, async (t) => {
+  const address = await scoreServer(t, ['diamond', 'screens']);
+  const url = await pageWithServer(t, address);
+  const { page, errors } = await openPage(t, url, browserKind);
+  const records = emptyTable();
+  await page.evaluate((bytes) => new Promise((resolve) => {
+    Module.FS.writeFile('/player/records.dat', Uint8Array.from(bytes));
+    Module.FS.syncfs(false, resolve);
+  }), [...records]);
+  await page.reload();
+  await throughIntoMenu(page, records);
+  await into(page, () => click(page, 160, 93), 3, 'dac Trompe.pal within 3000', records);
+  await into(page, () => page.keyboard.press('Escape'), 1,
+    ['dac black within 2000', 'dac Trompe.pal within 2000'], records);
+  await page.keyboard.type('ana');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.trompelino.stored > 0, { timeout: 10000 });
+  await pastTheFlush(page);
+  await into(page, () => page.keyboard.press(' '), 1, 'dac menus.pal within 8000', records);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.trompelino.exitCode !== null, { timeout: 20000 });
+  await page.waitForFunction(() => window.trompelinoPage.lastSession() !== null, { timeout: 10000 });
+  const session = await page.evaluate(() => window.trompelinoPage.lastSession());
+  assert.equal((await fetch(`${address}/sessions/3`)).status, 404, 'nothing sent unasked');
+
+  await page.click('#records');
+  await page.waitForFunction(() => [...document.querySelectorAll('#scores button')]
+    .some((b) => b.textContent === 'Enviar la última partida'), { timeout: 10000 });
+  await page.evaluate(() => [...document.querySelectorAll('#scores button')]
+    .find((b) => b.textContent === 'Enviar la última partida').click());
+  await page.waitForFunction(() => document.querySelectorAll('#scores tr.mine').length === 1,
+    { timeout: 60000 });
+  assert.match(await page.$eval('#scores', (e) => e.textContent), /Comprobada: 0 ANA\./);
+  const rows = await page.$$eval('#scores tr', (trs) => trs.map((tr) =>
+    [...tr.cells].map((td) => td.textContent).concat(tr.className === 'mine' ? ['mine'] : [])));
+  assert.deepEqual(rows, [['1', 'DIAMAN', '2420'], ['2', '', '30'], ['3', 'ANA', '0', 'mine']]);
+  const sent = Buffer.from(await (await fetch(`${address}/sessions/3`)).arrayBuffer()).toString('latin1');
+  assert.equal(sent, session, 'the page\'s session as it kept it');
   assert.deepEqual(errors, [], 'no error in the browser console');
 });
 
