@@ -59,6 +59,21 @@ async function startServer(t) {
   return { url, stop, errors: () => errors };
 }
 
+// Once the service worker controls the page, the page plays with its server stopped: reloaded,
+// through the intro into the menu, and into a level, each screen as the runner has it.
+async function playsOffline(page, server, errors) {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+  await server.stop();
+  await assert.rejects(get(server.url), 'the server is gone');
+  await page.reload();
+  await throughIntoMenu(page);
+  const work = await step(page, 'a level starts offline', () => click(page, 160, 93), 3,
+    'dac Trompe.pal within 3000', 300);
+  require('node:fs').rmSync(work, { recursive: true });
+  assert.deepEqual(errors, [], 'no error in the browser console');
+}
+
 test('make serve: compressed, typed, revalidated, over HTTP/1.1, from a sub-path', async (t) => {
   const { url } = await startServer(t);
   for (const [file, type] of [
@@ -96,17 +111,7 @@ test('installable, and played again with the server stopped', async (t) => {
   const { url: manifestUrl, errors: manifestErrors } = await cdp.send('Page.getAppManifest');
   assert.equal(manifestUrl, `${server.url}manifest.webmanifest`);
   assert.deepEqual(manifestErrors, []);
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
-
-  await server.stop();
-  await assert.rejects(get(server.url), 'the server is gone');
-  await page.reload();
-  await throughIntoMenu(page);
-  const work = await step(page, 'a level starts offline', () => click(page, 160, 93), 3,
-    'dac Trompe.pal within 3000', 300);
-  require('node:fs').rmSync(work, { recursive: true });
-  assert.deepEqual(errors, [], 'no error in the browser console');
+  await playsOffline(page, server, errors);
 });
 
 // Firefox has no installing of pages (that check is Chromium's): its service worker alone.
@@ -118,17 +123,7 @@ test('firefox: played again with the server stopped', async (t) => {
   const errors = watchErrors(page);
   await page.goto(server.url);
   await page.waitForFunction(() => window.trompelino.frames > 0, { timeout: 20000 });
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
-
-  await server.stop();
-  await assert.rejects(get(server.url), 'the server is gone');
-  await page.reload();
-  await throughIntoMenu(page);
-  const work = await step(page, 'a level starts offline', () => click(page, 160, 93), 3,
-    'dac Trompe.pal within 3000', 300);
-  require('node:fs').rmSync(work, { recursive: true });
-  assert.deepEqual(errors, [], 'no error in the browser console');
+  await playsOffline(page, server, errors);
 });
 
 test('a new version of the page takes over at the next start, never in a running page', async (t) => {
