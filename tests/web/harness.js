@@ -309,7 +309,40 @@ async function throughIntoMenu(page, records) {
   }
 }
 
+// Five records of no points: any game makes the table.
+function emptyTable() {
+  const records = Buffer.alloc(45);
+  for (let i = 0; i < 5; i++) records.write(`\x01${'ABCDE'[i]}`, i * 9, 'latin1');
+  return records;
+}
+
+// Input, then the page's machine time past where the runner, given the same input, sees
+// condition hold.
+async function into(page, input, events, condition, records) {
+  const before = (await run(page)).delivered.length;
+  await input();
+  await untilDelivered(page, before + events);
+  await untilMachineMs(page, whenHolds((await run(page)).delivered, condition, records) + 300);
+}
+
+// From a level being played: ESC ends the game, which makes the table under name; back in the
+// menu ESC ends the program. The session the page then keeps.
+async function intoTheTableAndOut(page, name, records) {
+  await into(page, () => page.keyboard.press('Escape'), 1,
+    ['dac black within 2000', 'dac Trompe.pal within 2000'], records);
+  await page.keyboard.type(name);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.trompelino.stored > 0, { timeout: 10000 });
+  await pastTheFlush(page);
+  await into(page, () => page.keyboard.press(' '), 1, 'dac menus.pal within 8000', records);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.trompelino.exitCode !== null, { timeout: 20000 });
+  await page.waitForFunction(() => window.trompelinoPage.lastSession() !== null, { timeout: 10000 });
+  return page.evaluate(() => window.trompelinoPage.lastSession());
+}
+
 module.exports = {
   webDir, dataDir, serve, launch, watchErrors, scriptOf, runRunner, whenHolds, run,
   untilMachineMs, untilDelivered, click, sleep, sameAsRunner, step, pastTheFlush, throughIntoMenu,
+  emptyTable, into, intoTheTableAndOut,
 };

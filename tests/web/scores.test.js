@@ -13,8 +13,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {
-  webDir, serve, launch, watchErrors, sleep, run, whenHolds, untilMachineMs, untilDelivered, click,
-  pastTheFlush, throughIntoMenu,
+  webDir, serve, launch, watchErrors, sleep, click, throughIntoMenu, emptyTable, into,
+  intoTheTableAndOut,
 } = require('./harness.js');
 
 const repo = path.resolve(__dirname, '../..');
@@ -113,22 +113,6 @@ for (const browserKind of ['chromium', 'firefox']) test(`${browserKind}: the boa
   assert.deepEqual(errors, [], 'no error in the browser console');
 });
 
-// Five records of no points: any game makes the table.
-function emptyTable() {
-  const records = Buffer.alloc(45);
-  for (let i = 0; i < 5; i++) records.write(`\x01${'ABCDE'[i]}`, i * 9, 'latin1');
-  return records;
-}
-
-// Input, then the page's machine time past where the runner, given the same input, sees
-// condition hold.
-async function into(page, input, events, condition, records) {
-  const before = (await run(page)).delivered.length;
-  await input();
-  await untilDelivered(page, before + events);
-  await untilMachineMs(page, whenHolds((await run(page)).delivered, condition, records) + 300);
-}
-
 // A whole game played in the page, to its name in the table and the program's end; its session
 // sent from the board's panel, verified by the server's replay and marked on the board.
 for (const browserKind of ['chromium', 'firefox']) test(`${browserKind}: a game played in the page, sent, verified and on the board`, async (t) => {
@@ -143,17 +127,7 @@ for (const browserKind of ['chromium', 'firefox']) test(`${browserKind}: a game 
   await page.reload();
   await throughIntoMenu(page, records);
   await into(page, () => click(page, 160, 93), 3, 'dac Trompe.pal within 3000', records);
-  await into(page, () => page.keyboard.press('Escape'), 1,
-    ['dac black within 2000', 'dac Trompe.pal within 2000'], records);
-  await page.keyboard.type('ana');
-  await page.keyboard.press('Enter');
-  await page.waitForFunction(() => window.trompelino.stored > 0, { timeout: 10000 });
-  await pastTheFlush(page);
-  await into(page, () => page.keyboard.press(' '), 1, 'dac menus.pal within 8000', records);
-  await page.keyboard.press('Escape');
-  await page.waitForFunction(() => window.trompelino.exitCode !== null, { timeout: 20000 });
-  await page.waitForFunction(() => window.trompelinoPage.lastSession() !== null, { timeout: 10000 });
-  const session = await page.evaluate(() => window.trompelinoPage.lastSession());
+  const session = await intoTheTableAndOut(page, 'ana', records);
   assert.equal((await fetch(`${address}/sessions/3`)).status, 404, 'nothing sent unasked');
 
   await page.click('#records');

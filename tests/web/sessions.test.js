@@ -12,8 +12,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {
-  webDir, dataDir, serve, launch, watchErrors, run, whenHolds, untilMachineMs, untilDelivered, click,
-  sleep, pastTheFlush, throughIntoMenu,
+  webDir, dataDir, serve, launch, watchErrors, run, click, sleep, throughIntoMenu, emptyTable, into,
+  intoTheTableAndOut,
 } = require('./harness.js');
 
 const runner = process.env.TROMPELINO_RUNNER || path.resolve(__dirname, '../../build/dev/trompelino-script');
@@ -35,13 +35,6 @@ function replayNatively(session) {
   }
 }
 
-// Five records of no points: any game makes the table.
-function emptyTable() {
-  const records = Buffer.alloc(45);
-  for (let i = 0; i < 5; i++) records.write(`\x01${'ABCDE'[i]}`, i * 9, 'latin1');
-  return records;
-}
-
 // A file dropped on the page, as a person drops it from a file manager.
 function drop(page, name, bytes) {
   return page.evaluate((fileName, data) => {
@@ -56,15 +49,6 @@ async function downloaded(downloads, name) {
   for (let i = 0; i < 200 && !fs.existsSync(file); i++) await sleep(50);
   await sleep(200);
   return fs.readFileSync(file);
-}
-
-// Input, then the page's machine time past where the runner, given the same input, sees
-// condition hold.
-async function into(page, input, events, condition, records) {
-  const before = (await run(page)).delivered.length;
-  await input();
-  await untilDelivered(page, before + events);
-  await untilMachineMs(page, whenHolds((await run(page)).delivered, condition, records) + 300);
 }
 
 // The page started again on a player's folder whose table any game makes.
@@ -141,17 +125,7 @@ async function sessionsInThePage(t, browserKind) {
   });
 
   await t.test('the whole session, downloaded at the end, replays natively to the same end and table', async () => {
-    await into(page, () => page.keyboard.press('Escape'), 1,
-      ['dac black within 2000', 'dac Trompe.pal within 2000'], records);
-    await page.keyboard.type('ana');
-    await page.keyboard.press('Enter');
-    await page.waitForFunction(() => window.trompelino.stored > 0, { timeout: 10000 });
-    await pastTheFlush(page);
-    await into(page, () => page.keyboard.press(' '), 1, 'dac menus.pal within 8000', records);
-    await page.keyboard.press('Escape');
-    await page.waitForFunction(() => window.trompelino.exitCode !== null, { timeout: 20000 });
-    await page.waitForFunction(() => window.trompelinoPage.lastSession() !== null, { timeout: 10000 });
-    whole = await page.evaluate(() => window.trompelinoPage.lastSession());
+    whole = await intoTheTableAndOut(page, 'ana', records);
     assert.ok(whole.startsWith(atThePause.slice(0, atThePause.indexOf('\ne '))), 'the same header');
     assert.match(whole, /\n\d+(\+\d+)? end exit 0\noutcome \d+ \d+ [0-9a-f]{64}\n$/);
     assert.match(whole, /^e /m, 'with its events');
