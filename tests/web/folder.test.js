@@ -9,7 +9,7 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { webDir, dataDir, serve, launch, watchErrors, sleep } = require('./harness.js');
+const { webDir, dataDir, serve, launch, watchErrors, sleep, downloaded } = require('./harness.js');
 
 // The window program of the native build the runner comes from.
 const windowProgram = path.join(path.dirname(process.env.TROMPELINO_RUNNER ||
@@ -30,13 +30,6 @@ async function startBrowser(t) {
 
 const started = (page) => page.waitForFunction(() => window.trompelino && window.trompelino.frames > 0,
   { timeout: 20000 });
-
-async function downloaded(downloads, name) {
-  const file = path.join(downloads, name);
-  for (let i = 0; i < 200 && !fs.existsSync(file); i++) await sleep(50);
-  await sleep(200);
-  return file;
-}
 
 // The bytes of one file of a tar, as GNU tar reads it.
 const fromTar = (tar, name) => execFileSync('tar', ['-xOf', tar, name], { maxBuffer: 64 << 20 });

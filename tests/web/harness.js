@@ -341,8 +341,18 @@ async function intoTheTableAndOut(page, name, records) {
   return page.evaluate(() => window.trompelinoPage.lastSession());
 }
 
+// The path of a file the browser downloaded, once it is whole: Firefox makes the file empty
+// when the download starts and writes it beside, under .part, until it is done.
+async function downloaded(downloads, name) {
+  const file = path.join(downloads, name);
+  const whole = () => fs.existsSync(file) && fs.statSync(file).size > 0 && !fs.existsSync(`${file}.part`);
+  for (let i = 0; i < 400 && !whole(); i++) await sleep(25);
+  await sleep(100);
+  return file;
+}
+
 module.exports = {
   webDir, dataDir, serve, launch, watchErrors, scriptOf, runRunner, whenHolds, run,
   untilMachineMs, untilDelivered, click, sleep, sameAsRunner, step, pastTheFlush, throughIntoMenu,
-  emptyTable, into, intoTheTableAndOut,
+  emptyTable, into, intoTheTableAndOut, downloaded,
 };

@@ -12,7 +12,7 @@ const os = require('node:os');
 const path = require('node:path');
 const {
   webDir, dataDir, serve, launch, watchErrors, run, untilMachineMs, untilDelivered, click, sleep,
-  sameAsRunner, step, pastTheFlush, throughIntoMenu,
+  sameAsRunner, step, pastTheFlush, throughIntoMenu, downloaded,
 } = require('./harness.js');
 
 async function playsTheGame(t, browserKind) {
@@ -87,9 +87,7 @@ async function playsTheGame(t, browserKind) {
     await page.keyboard.down('Control');
     await page.keyboard.press('F5');
     await page.keyboard.up('Control');
-    const file = path.join(downloads, 'trompelino-001.png');
-    for (let i = 0; i < 100 && !fs.existsSync(file); i++) await sleep(50);
-    const png = fs.readFileSync(file);
+    const png = fs.readFileSync(await downloaded(downloads, 'trompelino-001.png'));
     assert.deepEqual(png.subarray(1, 4).toString(), 'PNG');
     assert.equal(png.readUInt32BE(16), 320);
     assert.equal(png.readUInt32BE(20), 200);

@@ -13,7 +13,7 @@ const os = require('node:os');
 const path = require('node:path');
 const {
   webDir, dataDir, serve, launch, watchErrors, run, click, sleep, throughIntoMenu, emptyTable, into,
-  intoTheTableAndOut,
+  intoTheTableAndOut, downloaded,
 } = require('./harness.js');
 
 const runner = process.env.TROMPELINO_RUNNER || path.resolve(__dirname, '../../build/dev/trompelino-script');
@@ -42,13 +42,6 @@ function drop(page, name, bytes) {
     transfer.items.add(new File([Uint8Array.from(data)], fileName));
     window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   }, name, [...bytes]);
-}
-
-async function downloaded(downloads, name) {
-  const file = path.join(downloads, name);
-  for (let i = 0; i < 200 && !fs.existsSync(file); i++) await sleep(50);
-  await sleep(200);
-  return fs.readFileSync(file);
 }
 
 // The page started again on a player's folder whose table any game makes.
@@ -130,7 +123,7 @@ async function sessionsInThePage(t, browserKind) {
     assert.match(whole, /\n\d+(\+\d+)? end exit 0\noutcome \d+ \d+ [0-9a-f]{64}\n$/);
     assert.match(whole, /^e /m, 'with its events');
     await page.click('#session');
-    assert.equal((await downloaded(downloads, 'trompelino-partida.rec')).toString(), whole, 'the button downloads it');
+    assert.equal(fs.readFileSync(await downloaded(downloads, 'trompelino-partida.rec')).toString(), whole, 'the button downloads it');
     const replay = replayNatively(whole);
     assert.equal(replay.status, 0, replay.err);
     assert.match(replay.out, /^exit 0$/m);
