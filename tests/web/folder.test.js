@@ -9,7 +9,7 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { webDir, dataDir, serve, launch, watchErrors, sleep, downloaded } = require('./harness.js');
+const { webDir, dataDir, serve, launch, watchErrors, downloaded } = require('./harness.js');
 
 // The window program of the native build the runner comes from.
 const windowProgram = path.join(path.dirname(process.env.TROMPELINO_RUNNER ||
