@@ -5,7 +5,10 @@
 # mouse replays the same way, and at half the mouse speed moves by halves; a game with the light
 # gun gives the runner's frame trace for the same input; without a save folder the high scores live in the save memory
 # alone and the core leaves nothing behind; the start-up notice at 500 frames is the runner's at
-# the same machine time, pixel for pixel, and so it is 500 frames after a reset.
+# the same machine time, pixel for pixel, and so it is 500 frames after a reset. A state saved
+# in a game and loaded later, in the same core or in one started afresh, plays on to the same
+# pictures, trace and high scores (across the name typed into the table) and a session that
+# replays to them; a state cut short or damaged is refused, and the game plays on as before.
 # Usage: core.sh CORE FRONTEND RUNNER DATA-DIR
 set -euo pipefail
 core=$(realpath "$1")
@@ -129,4 +132,51 @@ same_picture "$work/notice.ppm" "$work/notice-runner.png" || fail "notice: the p
 # The frontend's reset starts the program afresh: 500 refreshes later it shows the same.
 play reset 1000 --reset-at 500
 same_picture "$work/reset.ppm" "$work/notice-runner.png" || fail "reset: the program did not start afresh"
+# Save states. The frames after a state is loaded are played again with the input they had; each
+# frame's picture after it, the trace (written afresh from the start of the game the state
+# replays) and the session kept are those of the game played without loading.
+same_frames() {
+  local name=$1 plain=$2 frames=$3
+  cmp -s "$work/$plain.trace" "$work/$name.trace" ||
+    fail "$name: the trace after loading differs: $(diff "$work/$plain.trace" "$work/$name.trace" | head -3)"
+  cmp -s <(tail -n "$frames" "$work/$plain.hashes") <(tail -n "$frames" "$work/$name.hashes") ||
+    fail "$name: the pictures after loading differ: $(diff <(tail -n "$frames" "$work/$plain.hashes") <(tail -n "$frames" "$work/$name.hashes") | head -3)"
+  replay "$name"
+}
+# The pad's stick held at the save, its speed carried over the load.
+fresh_data
+rm -rf "$work/saves"
+play state-pad 3000 --input "$here/pad-and-mouse.input" --save-dir "$work/saves" \
+  --save-at 1840 "$work/pad.state" --hashes "$work/state-pad.hashes"
+play state-pad-again 3000 --input "$here/pad-and-mouse.input" --save-dir "$work/saves" \
+  --save-at 1840 "$work/pad.state" --load-at 2500 --hashes "$work/state-pad-again.hashes"
+same_frames state-pad-again state-pad 1160
+play state-pad-fresh 3000 --input "$here/pad-and-mouse.input" --save-dir "$work/saves" \
+  --save-at 1840 "$work/pad.state" --load-at 2900 --fresh --hashes "$work/state-pad-fresh.hashes"
+same_frames state-pad-fresh state-pad 1160
+# Saved in the game, loaded in a core started afresh after the name was typed into the table:
+# the high scores go back with the state, and the name goes in once.
+fresh_data "$fixtures/eight-bricks.txt"
+play state-score 5000 --input "$here/high-score.input" --save-dir "$work/saves" \
+  --option trompelino_pointer_input=pointer --sram-in "$here/low-records.dat" \
+  --save-at 2500 "$work/score.state" --hashes "$work/state-score.hashes"
+play state-score-fresh 5000 --input "$here/high-score.input" --save-dir "$work/saves" \
+  --option trompelino_pointer_input=pointer --sram-in "$here/low-records.dat" \
+  --save-at 2500 "$work/score.state" --load-at 5000 --fresh --hashes "$work/state-score-fresh.hashes"
+same_frames state-score-fresh state-score 2500
+cmp -s "$work/state-score-fresh.records" "$work/high-score.records" ||
+  fail "state-score-fresh: the high scores after loading are not the game's"
+cmp -s "$work/saves/trompelino/records.dat" "$work/high-score.records" ||
+  fail "state-score-fresh: records.dat after loading is not the game's"
+# A state cut short, and one with a byte changed, are refused: the game plays on untouched.
+fresh_data
+rm -rf "$work/saves"
+head -c 200 "$work/pad.state" >"$work/short.state"
+cp "$work/pad.state" "$work/changed.state"
+printf '\x07' | dd of="$work/changed.state" bs=1 seek=150 conv=notrunc status=none
+for damaged in short changed; do
+  play "state-$damaged" 3000 --input "$here/pad-and-mouse.input" --save-dir "$work/saves" \
+    --refuse-at 2000 "$work/$damaged.state" --hashes "$work/state-$damaged.hashes"
+  same_frames "state-$damaged" state-pad 3000
+done
 echo "libretro core: ok"

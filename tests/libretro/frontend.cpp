@@ -4,10 +4,17 @@
 // frontend relies on (one input poll and one picture a run, the samples adding up to the machine
 // time played) and can write the runner's script for the same input, the last picture and the
 // save memory, and the input as a RetroArch input movie (--movie: the keyboard is not in it).
+// It saves a state after a frame (--save-at), and loads it again at a later frame (--load-at,
+// in the same core or after unloading and loading it, --fresh), its own devices and input file
+// put back to where they were at the save, so that the frames after it are played again with
+// the same input; --hashes writes a digest of each frame's picture, --refuse-at checks that the
+// core refuses a state (and plays on).
 //
 //   libretro-frontend CORE FRAMES [--input FILE] [--runner-script FILE] [--shot FILE.ppm]
 //     [--save-dir DIR] [--system-dir DIR] [--sram-in FILE] [--sram-out FILE]
 //     [--option KEY=VALUE]... [--reset-at FRAME] [--movie FILE.bsv] [--bench] [--no-video]
+//     [--save-at FRAME FILE] [--load-at FRAME [--fresh]] [--refuse-at FRAME FILE]
+//     [--hashes FILE]
 //
 // The input file has a line a command, `FRAME COMMAND`, frames counted from 0:
 //   key SPEC | type TEXT        keys, as the runner names them, through the keyboard callback
@@ -55,6 +62,8 @@ struct Api {
   void (*reset)();
   void (*run)();
   size_t (*serialize_size)();
+  bool (*serialize)(void*, size_t);
+  bool (*unserialize)(const void*, size_t);
   bool (*load_game)(const retro_game_info*);
   void (*unload_game)();
   void* (*get_memory_data)(unsigned);
@@ -394,7 +403,9 @@ int main(int argc, char** argv) {
   const std::string corePath = argv[1];
   const uint64_t frames = std::stoull(argv[2]);
   std::string inputPath, runnerPath, shotPath, sramIn, sramOut, moviePath;
-  uint64_t resetAt = UINT64_MAX;
+  std::string statePath, refusedPath, hashesPath;
+  uint64_t resetAt = UINT64_MAX, saveAt = UINT64_MAX, loadAt = UINT64_MAX, refuseAt = UINT64_MAX;
+  bool fresh = false;
   for (int i = 3; i < argc; ++i) {
     const std::string a = argv[i];
     const auto value = [&]() -> std::string {
@@ -419,6 +430,18 @@ int main(int argc, char** argv) {
       moviePath = value();
     else if (a == "--reset-at")
       resetAt = std::stoull(value());
+    else if (a == "--save-at") {
+      saveAt = std::stoull(value());
+      statePath = value();
+    } else if (a == "--load-at")
+      loadAt = std::stoull(value());
+    else if (a == "--fresh")
+      fresh = true;
+    else if (a == "--refuse-at") {
+      refuseAt = std::stoull(value());
+      refusedPath = value();
+    } else if (a == "--hashes")
+      hashesPath = value();
     else if (a == "--bench")
       bench = true;
     else if (a == "--no-video")
@@ -450,6 +473,8 @@ int main(int argc, char** argv) {
   Bind(so, "retro_reset", api.reset);
   Bind(so, "retro_run", api.run);
   Bind(so, "retro_serialize_size", api.serialize_size);
+  Bind(so, "retro_serialize", api.serialize);
+  Bind(so, "retro_unserialize", api.unserialize);
   Bind(so, "retro_load_game", api.load_game);
   Bind(so, "retro_unload_game", api.unload_game);
   Bind(so, "retro_get_memory_data", api.get_memory_data);
@@ -480,13 +505,72 @@ int main(int argc, char** argv) {
 
   const std::vector<Command> commands =
       inputPath.empty() ? std::vector<Command>{} : ReadInput(inputPath);
+  if (loadAt != UINT64_MAX && (saveAt >= loadAt || !runnerPath.empty()))
+    Die("a state is loaded after it was saved, and with no runner script");
   std::string script;
   bool runnerOk = true;
   uint64_t scriptMs = 0;
   size_t next = 0;
+  // The devices as they were when the state was saved, and where the input file was.
+  struct Devices {
+    int16_t stickX, stickY;
+    bool mouseLeft, mouseRight, touching, aiming;
+    int touchX, touchY, aimX, aimY, aimedX, aimedY;
+    std::set<unsigned> gunHeld, padHeld;
+    size_t next;
+  } saved{};
+  std::ofstream hashes;
+  if (!hashesPath.empty()) hashes.open(hashesPath, std::ios::trunc);
+  bool loaded = false;
   const auto start = std::chrono::steady_clock::now();
   for (uint64_t frame = 0; frame < frames; ++frame) {
     if (frame == resetAt) api.reset();
+    if (frame == saveAt) {
+      const size_t size = api.serialize_size();
+      if (size == 0) Die("the core has no save states");
+      std::vector<uint8_t> state(size);
+      if (!api.serialize(state.data(), state.size())) Die("the core did not save its state");
+      std::ofstream out(statePath, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(state.data()),
+                static_cast<std::streamsize>(state.size()));
+      if (!out) Die("cannot write " + statePath);
+      saved = {stickX, stickY, mouseLeft, mouseRight, touching, aiming,  touchX, touchY,
+               aimX,   aimY,   aimedX,    aimedY,     gunHeld,  padHeld, next};
+    }
+    if (frame == refuseAt) {
+      const std::vector<uint8_t> state = ReadBytes(refusedPath);
+      if (api.unserialize(state.data(), state.size())) Die("the core loaded " + refusedPath);
+    }
+    if (frame == loadAt && !loaded) {
+      loaded = true;
+      if (fresh) {
+        // As a frontend starting the core again: its save file goes into the save memory,
+        // then the state is loaded.
+        std::vector<uint8_t> kept(sram, sram + sramSize);
+        api.unload_game();
+        if (!api.load_game(nullptr)) Die("the core refused to start again");
+        sram = static_cast<uint8_t*>(api.get_memory_data(RETRO_MEMORY_SAVE_RAM));
+        std::memcpy(sram, kept.data(), sramSize);
+      }
+      const std::vector<uint8_t> state = ReadBytes(statePath);
+      if (!api.unserialize(state.data(), state.size())) Die("the core refused its own state");
+      frame = saveAt;
+      stickX = saved.stickX;
+      stickY = saved.stickY;
+      mouseLeft = saved.mouseLeft;
+      mouseRight = saved.mouseRight;
+      touching = saved.touching;
+      aiming = saved.aiming;
+      touchX = saved.touchX;
+      touchY = saved.touchY;
+      aimX = saved.aimX;
+      aimY = saved.aimY;
+      aimedX = saved.aimedX;
+      aimedY = saved.aimedY;
+      gunHeld = saved.gunHeld;
+      padHeld = saved.padHeld;
+      next = saved.next;
+    }
     mouseDx = mouseDy = 0;
     std::string commandsNow;
     for (; next < commands.size() && commands[next].frame == frame; ++next) {
@@ -504,6 +588,13 @@ int main(int argc, char** argv) {
     if (polls != 1) Die("frame " + std::to_string(frame) + ": " + std::to_string(polls) + " polls");
     if (pictures != 1)
       Die("frame " + std::to_string(frame) + ": " + std::to_string(pictures) + " pictures");
+    if (hashes.is_open()) {
+      // FNV-1a of the picture the frontend shows, the last one again for a dupe.
+      uint64_t hash = 14695981039346656037ull;
+      for (const uint32_t p : picture) hash = (hash ^ p) * 1099511628211ull;
+      hashes << frame << ' ' << pictureWidth << 'x' << pictureHeight << ' ' << std::hex << hash
+             << std::dec << '\n';
+    }
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -512,9 +603,9 @@ int main(int argc, char** argv) {
   // The samples add up to the machine time played, at the rate the core gave.
   const auto expected =
       static_cast<uint64_t>(static_cast<double>(frames) * 14286 * av.timing.sample_rate / 1e6);
-  if (resetAt == UINT64_MAX && (samples + 1 < expected || samples > expected))
+  if (resetAt == UINT64_MAX && loadAt == UINT64_MAX &&
+      (samples + 1 < expected || samples > expected))
     Die("samples " + std::to_string(samples) + ", not " + std::to_string(expected));
-  if (api.serialize_size() != 0) Die("the core claims save states");
 
   if (!runnerPath.empty()) {
     if (!runnerOk) Die("the input has devices the runner has no command for");

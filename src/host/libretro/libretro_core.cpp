@@ -1,10 +1,12 @@
 // trompelino_libretro: the game as a libretro core. The frontend starts it without content; each
 // retro_run advances machine time by exactly one refresh, with the input read once for it, and
 // hands back the picture and the refresh's silence. The high scores are the core's save memory.
+// A save state is the game replayed: the high scores it began on and every frame's input since.
 #include <dlfcn.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "host/libretro/libretro_input.h"
 #include "host/libretro/libretro_lockstep.h"
 #include "host/libretro/libretro_records.h"
+#include "host/libretro/libretro_states.h"
 #include "host/libretro/libretro_video.h"
 #include "host/session/session.h"
 #include "host/session/session_data.h"
@@ -77,6 +80,11 @@ struct Core {
   bool shutdownAsked = false;
   uint64_t frames = 0;
   int framesSinceSaveLook = 0;
+  // What a save state holds: the high scores the program started on, every frame's input since,
+  // and the name of the program and data it plays.
+  std::array<uint8_t, host::kRecordsBytes> startRecords{};
+  host::InputLog log;
+  host::DataName data{};
 };
 
 // records.dat is looked for in the folder every few frames, and whenever the frontend asks for
@@ -232,6 +240,8 @@ bool StartProgram() {
     Log(RETRO_LOG_ERROR, "trompelino: cannot write the high scores in %s\n", core.work);
     return false;
   }
+  std::memcpy(core.startRecords.data(), core.save.Data(), host::kRecordsBytes);
+  core.log.Clear();
   if (core.keepSession) {
     // The last session is a convenience: a folder it cannot be kept in does not stop the game.
     try {
@@ -281,6 +291,58 @@ void EndProgram() {
   }
   core.lockstep.reset();
   core.started = false;
+  core.log.Clear();
+}
+
+host::StateHead StateHead() {
+  host::StateHead head;
+  head.data = core.data;
+  head.started = core.started;
+  if (core.started) {
+    head.records = core.startRecords;
+    head.ended = !core.lockstep->Running();
+    head.frames = core.frames;
+  } else {
+    std::memcpy(head.records.data(), core.save.Data(), host::kRecordsBytes);
+  }
+  head.shutdownAsked = core.shutdownAsked;
+  head.carry = core.input.Carry();
+  return head;
+}
+
+// The game in the state replaces the one played: checked whole first, then the program started
+// afresh on the state's high scores and its frames played again with their input, without
+// pictures. The next picture is made whole.
+bool RestoreState(const void* data, size_t size) {
+  host::StateView state;
+  std::string why;
+  if (!host::ReadState(static_cast<const uint8_t*>(data), size, core.data, state, why)) {
+    Log(RETRO_LOG_WARN, "trompelino: the state is not loaded: %s\n", why);
+    return false;
+  }
+  EndProgram();
+  std::memcpy(core.save.Data(), state.head.records.data(), host::kRecordsBytes);
+  core.video = {};
+  core.frames = 0;
+  if (state.head.started) {
+    if (!StartProgram()) return false;
+    host::ForEachRun(state, [](const host::FrameInput& frame, uint64_t count) {
+      core.log.Add(frame, count);
+      core.frame = frame;
+      for (uint64_t i = 0; i < count && core.lockstep->Running(); ++i) {
+        if (!core.lockstep->RunFrame()) ProgramFinished();
+      }
+    });
+    core.frames = state.head.frames;
+    if (core.lockstep->Running() == state.head.ended) {
+      Log(RETRO_LOG_ERROR, "trompelino: %s\n", "the state's game did not replay as it was played");
+    }
+  }
+  core.input.SetCarry(state.head.carry);
+  core.shutdownAsked = state.head.shutdownAsked;
+  core.framesSinceSaveLook = 0;
+  core.save.Take();
+  return true;
 }
 
 void Show() {
@@ -400,6 +462,7 @@ RETRO_API void retro_run(void) {
     environment(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
     return;
   }
+  core.log.Add(core.frame);
   if (core.lockstep->Running()) {
     if (!core.lockstep->RunFrame()) ProgramFinished();
   } else if (core.frame.pressed && !core.shutdownAsked) {
@@ -416,13 +479,14 @@ RETRO_API void retro_run(void) {
 }
 
 RETRO_API size_t retro_serialize_size(void) {
-  return 0;
+  return core.loaded ? host::RoomForState(core.log) : 0;
 }
-RETRO_API bool retro_serialize(void*, size_t) {
-  return false;
+RETRO_API bool retro_serialize(void* data, size_t size) {
+  return core.loaded && data != nullptr &&
+         host::WriteState(StateHead(), core.log, static_cast<uint8_t*>(data), size);
 }
-RETRO_API bool retro_unserialize(const void*, size_t) {
-  return false;
+RETRO_API bool retro_unserialize(const void* data, size_t size) {
+  return core.loaded && RestoreState(data, size);
 }
 RETRO_API void retro_cheat_reset(void) {}
 RETRO_API void retro_cheat_set(unsigned, bool, const char*) {}
@@ -445,6 +509,16 @@ RETRO_API bool retro_load_game(const retro_game_info*) {
   }
   core.folders = {core.work, data};
   core.save.Reset(core.folders);
+  try {
+    core.data = host::NameOfData(host::DescribeData(core.folders, pc::kDefaultHeapLimit, true));
+  } catch (const std::exception& error) {
+    Log(RETRO_LOG_WARN, "trompelino: the data are not named in save states: %s\n", error.what());
+    core.data = {};
+  }
+  // A state grows with the game, and restoring it replays the game: for saving and loading,
+  // not for a frontend that restores every frame.
+  uint64_t quirks = RETRO_SERIALIZATION_QUIRK_CORE_VARIABLE_SIZE;
+  environment(RETRO_ENVIRONMENT_SET_SERIALIZATION_QUIRKS, &quirks);
   bool dupe = false;
   core.canDupe = environment(RETRO_ENVIRONMENT_GET_CAN_DUPE, &dupe) && dupe;
   static const retro_input_descriptor kDescriptors[] = {

@@ -88,9 +88,9 @@ FrameInput CoreInput::Read(retro_input_state_t state, const InputSettings& setti
   if (settings.pointer == PointerInput::Mouse) {
     // On the driver's scale, two steps a screen pixel: a half-speed mouse moves by halves.
     const int dx = Scaled(2 * state(0, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_X),
-                          settings.mouseQuarters, mouseRestX_);
+                          settings.mouseQuarters, carry_.mouseRestX);
     const int dy = Scaled(state(0, RETRO_DEVICE_MOUSE, 0, RETRO_DEVICE_ID_MOUSE_Y),
-                          settings.mouseQuarters, mouseRestY_);
+                          settings.mouseQuarters, carry_.mouseRestY);
     if (dx != 0 || dy != 0) {
       in.move = true;
       in.x = dx;
@@ -129,7 +129,7 @@ FrameInput CoreInput::Read(retro_input_state_t state, const InputSettings& setti
     if (Held(state, RETRO_DEVICE_JOYPAD, 0, id)) pad = static_cast<uint16_t>(pad | 1u << id);
   }
   const auto bit = [&](unsigned id) { return (pad & 1u << id) != 0; };
-  const auto pressed = [&](unsigned id) { return bit(id) && (padButtons_ & 1u << id) == 0; };
+  const auto pressed = [&](unsigned id) { return bit(id) && (carry_.padButtons & 1u << id) == 0; };
   PadState stick;
   stick.stickX = static_cast<int16_t>(
       state(0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X));
@@ -139,7 +139,7 @@ FrameInput CoreInput::Read(retro_input_state_t state, const InputSettings& setti
   stick.right = bit(RETRO_DEVICE_ID_JOYPAD_RIGHT);
   stick.up = bit(RETRO_DEVICE_ID_JOYPAD_UP);
   stick.down = bit(RETRO_DEVICE_ID_JOYPAD_DOWN);
-  if (const PadStep step = PadResponse(stick, settings.pad, pad_); step.move) {
+  if (const PadStep step = PadResponse(stick, settings.pad, carry_.pad); step.move) {
     // A step at a speed is in screen pixels, the mouse's on the driver's scale.
     const int x = step.absolute ? step.x : 2 * step.x;
     if (step.absolute || !in.move || in.absolute) {
@@ -155,7 +155,7 @@ FrameInput CoreInput::Read(retro_input_state_t state, const InputSettings& setti
   if (bit(RETRO_DEVICE_ID_JOYPAD_B) || bit(RETRO_DEVICE_ID_JOYPAD_Y)) buttons |= pc::kLeftButton;
   if (bit(RETRO_DEVICE_ID_JOYPAD_A) || bit(RETRO_DEVICE_ID_JOYPAD_X)) buttons |= pc::kRightButton;
   const auto gunPressed = [&](unsigned id) {
-    return (gun & 1u << id) != 0 && (gunButtons_ & 1u << id) == 0;
+    return (gun & 1u << id) != 0 && (carry_.gunButtons & 1u << id) == 0;
   };
   if (pressed(RETRO_DEVICE_ID_JOYPAD_START) || gunPressed(RETRO_DEVICE_ID_LIGHTGUN_START)) {
     in.keys.push_back(NamedKeystrokeOf(kScanEsc));
@@ -163,12 +163,12 @@ FrameInput CoreInput::Read(retro_input_state_t state, const InputSettings& setti
   if (pressed(RETRO_DEVICE_ID_JOYPAD_SELECT) || gunPressed(RETRO_DEVICE_ID_LIGHTGUN_SELECT)) {
     in.keys.push_back(NamedKeystrokeOf(kScanEnter));
   }
-  padButtons_ = pad;
-  gunButtons_ = gun;
+  carry_.padButtons = pad;
+  carry_.gunButtons = gun;
 
   in.buttons = buttons;
-  in.pressed = !in.keys.empty() || (buttons & ~read_) != 0;
-  read_ = buttons;
+  in.pressed = !in.keys.empty() || (buttons & ~carry_.read) != 0;
+  carry_.read = buttons;
   return in;
 }
 
@@ -194,12 +194,8 @@ void CoreInput::Deliver(const FrameInput& in) {
 void CoreInput::Reset() {
   const std::lock_guard lock(mutex_);
   keys_.clear();
-  pad_ = {};
-  padButtons_ = 0;
-  gunButtons_ = 0;
-  mouseRestX_ = mouseRestY_ = 0;
+  carry_ = {};
   delivered_ = 0;
-  read_ = 0;
   askedX_ = askedY_ = -1;
 }
 

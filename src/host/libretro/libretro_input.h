@@ -37,6 +37,16 @@ struct FrameInput {
   bool pressed = false;  // a key or a button went down this frame
 };
 
+// What reading the devices carries from one frame to the next: a save state keeps it, since the
+// frames after a restore are read on from it.
+struct ReadCarry {
+  PadMemory pad;
+  uint16_t padButtons = 0;             // the pad's buttons held in the last frame (their id bits)
+  uint32_t gunButtons = 0;             // the light gun's, likewise
+  int mouseRestX = 0, mouseRestY = 0;  // what a slow mouse left of a step, in quarters
+  uint16_t read = 0;                   // the mouse buttons read in the last frame
+};
+
 class CoreInput {
  public:
   // Called by the frontend's keyboard callback, at any time between frames.
@@ -47,17 +57,15 @@ class CoreInput {
   void Deliver(const FrameInput& input);
   // A new program starts: no button is held, no key waits.
   void Reset();
+  const ReadCarry& Carry() const { return carry_; }
+  void SetCarry(const ReadCarry& carry) { carry_ = carry; }
 
  private:
   std::mutex mutex_;  // the keyboard callback may come from another of the frontend's threads
   std::vector<pc::Keystroke> keys_;
-  PadMemory pad_;
-  uint16_t padButtons_ = 0;              // the pad's buttons held in the last frame (their id bits)
-  uint32_t gunButtons_ = 0;              // the light gun's, likewise
-  int mouseRestX_ = 0, mouseRestY_ = 0;  // what a slow mouse left of a step, in quarters
-  uint16_t delivered_ = 0;               // the mouse buttons the machine has
-  uint16_t read_ = 0;                    // the mouse buttons read in the last frame
-  int askedX_ = -1, askedY_ = -1;        // the place last asked for, while no motion moved it since
+  ReadCarry carry_;
+  uint16_t delivered_ = 0;         // the mouse buttons the machine has
+  int askedX_ = -1, askedY_ = -1;  // the place last asked for, while no motion moved it since
 };
 
 // The keystroke a key of the frontend's keyboard types; false for a key that types none.
