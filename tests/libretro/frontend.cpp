@@ -505,7 +505,7 @@ int main(int argc, char** argv) {
 
   const std::vector<Command> commands =
       inputPath.empty() ? std::vector<Command>{} : ReadInput(inputPath);
-  if (loadAt != UINT64_MAX && (saveAt >= loadAt || !runnerPath.empty()))
+  if (loadAt != UINT64_MAX && (saveAt > loadAt || !runnerPath.empty()))
     Die("a state is loaded after it was saved, and with no runner script");
   std::string script;
   bool runnerOk = true;
@@ -553,7 +553,11 @@ int main(int argc, char** argv) {
         std::memcpy(sram, kept.data(), sramSize);
       }
       const std::vector<uint8_t> state = ReadBytes(statePath);
+      const auto loading = std::chrono::steady_clock::now();
       if (!api.unserialize(state.data(), state.size())) Die("the core refused its own state");
+      std::cout << "state of " << state.size() << " bytes loaded in "
+                << std::chrono::duration<double>(std::chrono::steady_clock::now() - loading).count()
+                << " seconds\n";
       frame = saveAt;
       stickX = saved.stickX;
       stickY = saved.stickY;

@@ -5,8 +5,10 @@
 # 45-byte records.dat; then it plays an input movie of a game on the RetroPad and the mouse
 # (made by our frontend from the same input) to the frontend's last picture and frame trace, and
 # the session the core kept replays in the runner to that trace; a movie of a game with the
-# light gun (the core option set) plays to the frontend's trace; and keys typed and the mouse
-# moved in its window reach the game.
+# light gun (the core option set) plays to the frontend's trace; a state our frontend saved in
+# a game loads in it, and one it saves there and loads again gives, frame for frame through its
+# frame advance, the pictures it gave after the save, which are our frontend's, and the trace
+# and session of that game; and keys typed and the mouse moved in its window reach the game.
 # Usage: retroarch.sh BUILD-DIR FRONTEND RUNNER
 set -euo pipefail
 build=$(realpath "$1")
@@ -112,6 +114,91 @@ grep -q '^level 01' "$work/gun.trace" || fail "the light gun's movie played no g
 cmp -s "$work/gun.trace" "$work/gun-frontend.trace" ||
   fail "the light gun's game in RetroArch is not the frontend's: $(diff "$work/gun.trace" "$work/gun-frontend.trace" | head -3)"
 sed -i '/^global_core_options/d; /^core_options_path/d' "$work/retroarch.cfg"
+# Save states through RetroArch's command interface (UDP on a free port). Paused, each command
+# comes with a frame advance, as RetroArch takes a state's command only in a frame it runs: a
+# save is of the frame before the advance, a load replaces the frame advanced. Our frontend's
+# state, in a game the pad started (no input after it: the ball plays on alone), is the first
+# one loaded.
+rm -rf "$work/saves/"*
+mkdir -p "$work/shots" "$work/states"
+head -n 13 "$here/pad-and-mouse.input" >"$work/start.input"
+grep -q '^1604 pad b up$' "$work/start.input" || fail "the game's start is not where it was"
+"$frontend" "$core" 1611 --input "$work/start.input" --save-at 1610 "$work/saves/Trompelino.state" \
+  >/dev/null || fail "the frontend saved no state"
+for frames in 1649 1669; do
+  TROMPELINO_TRACE=$work/states/$frames.trace "$frontend" "$core" "$frames" \
+    --input "$work/start.input" --shot "$work/states/$frames.ppm" >/dev/null ||
+    fail "the frontend failed"
+done
+port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cp "$work/retroarch.cfg" "$work/states.cfg"
+printf 'network_cmd_enable = "true"\nnetwork_cmd_port = "%s"\nquit_press_twice = "false"\n' "$port" \
+  >>"$work/states.cfg"
+rm -f "$work/shots/"*
+TROMPELINO_TRACE=$work/states/retroarch.trace HOME=$work/home XDG_CONFIG_HOME=$work/home/.config \
+  timeout 120 retroarch --config "$work/states.cfg" -L "$core" --verbose >"$work/log" 2>&1 &
+retroarch_pid=$!
+for _ in $(seq 100); do grep -q 'command_interface' "$work/log" && break; sleep 0.1; done
+grep -q 'command_interface' "$work/log" || fail "RetroArch's command interface did not come up"
+sleep 0.5
+command() {
+  printf "$1" >"/dev/udp/127.0.0.1/$port"
+  sleep 0.1
+}
+advance() { for _ in $(seq "$1"); do command FRAMEADVANCE; done; }
+shot() {
+  command SCREENSHOT
+  local taken=
+  for _ in $(seq 50); do
+    taken=$(find "$work/shots" -name '*.png' | head -1)
+    [[ -n $taken ]] && break
+    sleep 0.1
+  done
+  [[ -n $taken ]] || fail "RetroArch took no screenshot for $1"
+  sleep 0.2
+  mv "$taken" "$work/states/$1.png"
+}
+command PAUSE_TOGGLE
+command 'FRAMEADVANCE\nLOAD_STATE'
+sleep 0.5
+advance 29
+shot loaded
+command 'FRAMEADVANCE\nSAVE_STATE'
+sleep 0.5
+advance 9
+shot after-save-10
+advance 20
+shot after-save-30
+command 'FRAMEADVANCE\nLOAD_STATE'
+sleep 0.5
+advance 10
+shot after-load-10
+advance 20
+shot after-load-30
+# Quit (taken, as the states' commands, in a frame advance; no frame is run): RetroArch unloads
+# the core, which keeps the session.
+command 'FRAMEADVANCE\nQUIT'
+wait "$retroarch_pid" || fail "RetroArch failed with states"
+grep -q '\[State\]: Saving state' "$work/log" || fail "RetroArch saved no state"
+[[ $(grep -c '\[State\]: Loading state' "$work/log") -ge 2 ]] || fail "RetroArch loaded no state"
+picture_is() { [[ $(compare -metric AE "$work/states/$1.png" "$2" null: 2>&1) == 0 ]]; }
+picture_is after-save-10 "$work/states/1649.ppm" ||
+  fail "the picture 10 frames after the save is not the game's"
+picture_is after-save-30 "$work/states/1669.ppm" ||
+  fail "the picture 30 frames after the save is not the game's"
+picture_is after-load-10 "$work/states/after-save-10.png" ||
+  fail "the picture 10 frames after the load is not the one after the save"
+picture_is after-load-30 "$work/states/after-save-30.png" ||
+  fail "the picture 30 frames after the load is not the one after the save"
+! picture_is loaded "$work/states/after-save-30.png" || fail "the game did not move"
+cmp -s "$work/states/retroarch.trace" "$work/states/1669.trace" ||
+  fail "the trace after the load is not the game's: $(diff "$work/states/retroarch.trace" "$work/states/1669.trace" | head -3)"
+"$runner" --data "$usr/share/trompelino" --replay "$work/saves/trompelino/last-session.rec" \
+  --trace "$work/states/replay.trace" >/dev/null || fail "the session after the load does not replay"
+cmp -s "$work/states/replay.trace" "$work/states/1669.trace" ||
+  fail "the session after the load replays to another trace"
+
 # The keyboard and the mouse through RetroArch's X input, Game Focus on (its hotkeys off): keys
 # typed into its window and the mouse moved over it reach the game, as the session shows.
 rm -rf "$work/saves/"*
