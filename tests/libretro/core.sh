@@ -168,15 +168,25 @@ cmp -s "$work/state-score-fresh.records" "$work/high-score.records" ||
   fail "state-score-fresh: the high scores after loading are not the game's"
 cmp -s "$work/saves/trompelino/records.dat" "$work/high-score.records" ||
   fail "state-score-fresh: records.dat after loading is not the game's"
-# A state cut short, and one with a byte changed, are refused: the game plays on untouched.
+# A state cut short, one with a byte changed and one saved on other levels are refused: the
+# game plays on untouched.
 fresh_data
 rm -rf "$work/saves"
 head -c 200 "$work/pad.state" >"$work/short.state"
 cp "$work/pad.state" "$work/changed.state"
 printf '\x07' | dd of="$work/changed.state" bs=1 seek=150 conv=notrunc status=none
-for damaged in short changed; do
+cp "$work/score.state" "$work/foreign.state"
+for damaged in short changed foreign; do
   play "state-$damaged" 3000 --input "$here/pad-and-mouse.input" --save-dir "$work/saves" \
     --refuse-at 2000 "$work/$damaged.state" --hashes "$work/state-$damaged.hashes"
   same_frames "state-$damaged" state-pad 3000
 done
+# A state saved before the first frame starts the game afresh on the high scores of then.
+rm -rf "$work/saves"
+play state-start 1200 --input "$here/pad-and-mouse.input" --save-dir "$work/saves" \
+  --sram-in "$here/low-records.dat" --hashes "$work/state-start.hashes"
+play state-start-again 1200 --input "$here/pad-and-mouse.input" --save-dir "$work/saves" \
+  --sram-in "$here/low-records.dat" --save-at 0 "$work/start.state" --load-at 1000 \
+  --hashes "$work/state-start-again.hashes"
+same_frames state-start-again state-start 1200
 echo "libretro core: ok"
