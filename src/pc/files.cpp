@@ -19,6 +19,7 @@ constexpr uint16_t kWriteFailed = 101;
 struct FileNotes {
   std::string openFailed;  // the name, or the path found, of the last open that failed
   std::string failedFile;
+  uint64_t committed = 0;  // the closes that put what a handle wrote in its file's place
 };
 FileNotes& notes = *new FileNotes;
 
@@ -48,6 +49,7 @@ int SlotOf(const OpenFile& f) {
 bool Close(OpenFile& f, bool commit) {
   const bool keep = commit && f.writing && !f.writeFailed;
   const bool closed = attached.disk->Close(SlotOf(f), keep);
+  if (keep && closed) ++notes.committed;
   f = OpenFile{};
   return closed || !keep;
 }
@@ -182,6 +184,10 @@ void KeepFailedFile() {
                       : m.lastFileWrote  ? "writing "
                                          : "reading ";
   notes.failedFile = doing + path;
+}
+
+uint64_t FilesCommitted() {
+  return notes.committed;
 }
 
 const std::string& FailedFile() {

@@ -61,6 +61,9 @@ void CloseAllFiles();
 // After a run-time error of a file service: what the failing operation was doing with which
 // file ("reading /data/fondo.dib"); empty after any other end.
 const std::string& FailedFile();
+// How many times since Boot a file got what a handle wrote to it: a host that keeps a copy of a
+// file the program writes looks at it again only when this changed.
+uint64_t FilesCommitted();
 void AdvanceClock(uint64_t t);
 
 // What a host may see of the machine, for drawing and for checks: pointers into the machine's

@@ -95,6 +95,10 @@ events=$("$here/../sessions/session-events" "$work/saves/trompelino/last-session
 grep -q ' buttons 2$' <<<"$events" || fail "pad: no right button"
 grep -q ' key 27 1$' <<<"$events" || fail "pad: Start is no ESC"
 replay pad
+# A frontend that answers for one button at a time gets the same game.
+cp "$work/pad.trace" "$work/pad-mask.trace"
+play pad 3000 --input "$here/pad-and-mouse.input" --save-dir "$work/saves" --no-bitmasks
+cmp -s "$work/pad.trace" "$work/pad-mask.trace" || fail "pad: a button at a time plays another game"
 # The mouse at half speed: the last two motions (7 pixels apart) move it half as far.
 last_step() {
   "$here/../sessions/session-events" "$1" | awk '$2 == "move" { x0 = x; x = $3 } END { print x - x0 }'

@@ -14,7 +14,7 @@
 //     [--save-dir DIR] [--system-dir DIR] [--sram-in FILE] [--sram-out FILE]
 //     [--option KEY=VALUE]... [--reset-at FRAME] [--movie FILE.bsv] [--bench] [--no-video]
 //     [--save-at FRAME FILE] [--load-at FRAME [--fresh]] [--refuse-at FRAME FILE]
-//     [--hashes FILE]
+//     [--hashes FILE] [--no-bitmasks]
 //
 // The input file has a line a command, `FRAME COMMAND`, frames counted from 0:
 //   key SPEC | type TEXT        keys, as the runner names them, through the keyboard callback
@@ -86,6 +86,8 @@ bool shutdownAsked = false;
 // --no-video it says it wants no pictures.
 bool bench = false;
 bool noVideo = false;
+// The pad's buttons are answered all at once, as RetroArch does, unless --no-bitmasks.
+bool bitmasks = true;
 
 // What the devices hold this frame.
 int16_t mouseDx = 0, mouseDy = 0, stickX = 0, stickY = 0;
@@ -170,6 +172,8 @@ bool Environment(unsigned cmd, void* data) {
     case RETRO_ENVIRONMENT_SHUTDOWN:
       shutdownAsked = true;
       return true;
+    case RETRO_ENVIRONMENT_GET_INPUT_BITMASKS:
+      return bitmasks;
     default:
       return false;
   }
@@ -239,6 +243,11 @@ int16_t Answer(unsigned port, unsigned device, unsigned index, unsigned id) {
       if (id == RETRO_DEVICE_ID_LIGHTGUN_IS_OFFSCREEN) return !aiming;
       return gunHeld.count(id) != 0;
     case RETRO_DEVICE_JOYPAD:
+      if (id == RETRO_DEVICE_ID_JOYPAD_MASK && bitmasks) {
+        unsigned mask = 0;
+        for (const unsigned held : padHeld) mask |= 1u << held;
+        return static_cast<int16_t>(mask);
+      }
       return padHeld.count(id) != 0;
     case RETRO_DEVICE_ANALOG:
       if (index != RETRO_DEVICE_INDEX_ANALOG_LEFT) return 0;
@@ -446,6 +455,8 @@ int main(int argc, char** argv) {
       bench = true;
     else if (a == "--no-video")
       noVideo = true;
+    else if (a == "--no-bitmasks")
+      bitmasks = false;
     else if (a == "--option") {
       const std::string kv = value();
       const size_t eq = kv.find('=');

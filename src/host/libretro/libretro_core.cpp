@@ -79,17 +79,13 @@ struct Core {
   bool started = false;
   bool shutdownAsked = false;
   uint64_t frames = 0;
-  int framesSinceSaveLook = 0;
+  uint64_t filesCommitted = 0;  // the program's file writes the save memory has seen
   // What a save state holds: the high scores the program started on, every frame's input since,
   // and the name of the program and data it plays.
   std::array<uint8_t, host::kRecordsBytes> startRecords{};
   host::InputLog log;
   host::DataName data{};
 };
-
-// records.dat is looked for in the folder every few frames, and whenever the frontend asks for
-// the save memory: a look is a system call, which at every frame would cost a tenth of one.
-constexpr int kSaveLookFrames = 8;
 
 Core core;
 
@@ -266,6 +262,7 @@ bool StartProgram() {
                        core.trace.is_open() ? &core.trace : nullptr);
   core.started = true;
   core.frames = 0;
+  core.filesCommitted = pc::FilesCommitted();
   return true;
 }
 
@@ -340,7 +337,7 @@ bool RestoreState(const void* data, size_t size) {
   }
   core.input.SetCarry(state.head.carry);
   core.shutdownAsked = state.head.shutdownAsked;
-  core.framesSinceSaveLook = 0;
+  core.filesCommitted = pc::FilesCommitted();
   core.save.Take();
   return true;
 }
@@ -470,8 +467,9 @@ RETRO_API void retro_run(void) {
     core.shutdownAsked = true;
     environment(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
   }
-  if (++core.framesSinceSaveLook == kSaveLookFrames) {
-    core.framesSinceSaveLook = 0;
+  // The game writes only its high scores: the save memory follows each write at once.
+  if (pc::FilesCommitted() != core.filesCommitted) {
+    core.filesCommitted = pc::FilesCommitted();
     core.save.Take();
   }
   Show();
@@ -543,6 +541,7 @@ RETRO_API bool retro_load_game(const retro_game_info*) {
   retro_keyboard_callback keyboard{KeyboardEvent};
   environment(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
   ReadOptions();
+  core.settings.padMask = environment(RETRO_ENVIRONMENT_GET_INPUT_BITMASKS, nullptr);
   core.loaded = true;
   core.shutdownAsked = false;
   core.shownWidth = core.shownHeight = 0;

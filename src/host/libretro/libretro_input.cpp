@@ -125,8 +125,12 @@ FrameInput CoreInput::Read(retro_input_state_t state, const InputSettings& setti
   }
 
   uint16_t pad = 0;
-  for (unsigned id = 0; id <= RETRO_DEVICE_ID_JOYPAD_R3; ++id) {
-    if (Held(state, RETRO_DEVICE_JOYPAD, 0, id)) pad = static_cast<uint16_t>(pad | 1u << id);
+  if (settings.padMask) {
+    pad = static_cast<uint16_t>(state(0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_MASK));
+  } else {
+    for (unsigned id = 0; id <= RETRO_DEVICE_ID_JOYPAD_R3; ++id) {
+      if (Held(state, RETRO_DEVICE_JOYPAD, 0, id)) pad = static_cast<uint16_t>(pad | 1u << id);
+    }
   }
   const auto bit = [&](unsigned id) { return (pad & 1u << id) != 0; };
   const auto pressed = [&](unsigned id) { return bit(id) && (carry_.padButtons & 1u << id) == 0; };

@@ -25,6 +25,9 @@ struct InputSettings {
   // it pixel for pixel; what a slower speed leaves of a pixel is kept for the next motion.
   int mouseQuarters = 4;
   PadSettings pad;
+  // The frontend answers for all the pad's buttons at once (RETRO_DEVICE_ID_JOYPAD_MASK): one
+  // question a frame instead of one a button.
+  bool padMask = false;
 };
 
 // One frame's input, in the order it is delivered: the keystrokes, a movement, the buttons.

@@ -1,11 +1,10 @@
 #include "host/libretro/libretro_lockstep.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
+#include <boost/context/protected_fixedsize_stack.hpp>
 
 #include <algorithm>
 #include <exception>
-#include <new>
+#include <memory>
 #include <utility>
 
 #include "host/shared/input_layer.h"
@@ -21,9 +20,6 @@ namespace {
 // Ample for the program, whose deepest call chain is a few screens deep, also with the
 // sanitizers' larger frames; the pages are only taken as they are touched.
 constexpr size_t kStackBytes = 8 << 20;
-
-// The coroutine's entry takes no argument: the object starting it is here meanwhile.
-Lockstep* starting = nullptr;
 
 // What AddressSanitizer is told of a switch; without it the switches need no word.
 void StartSwitch([[maybe_unused]] void** keep, [[maybe_unused]] const void* bottom,
@@ -48,14 +44,34 @@ void FinishSwitch([[maybe_unused]] void* kept, [[maybe_unused]] const void** bot
 
 }  // namespace
 
+// Boost's stack with a page that cannot be touched beyond its end, so that an overflow faults
+// instead of writing memory beyond; its bounds are kept for the sanitizer's switches.
+class Lockstep::Stack {
+ public:
+  explicit Stack(Lockstep& owner) : owner_(owner) {}
+  boost::context::stack_context allocate() {
+    boost::context::stack_context stack = guarded_.allocate();
+    owner_.programBottom_ = static_cast<char*>(stack.sp) - stack.size;
+    owner_.programSize_ = stack.size;
+    ForgetStack(static_cast<char*>(stack.sp) - stack.size, stack.size);
+    return stack;
+  }
+  void deallocate(boost::context::stack_context& stack) noexcept {
+    ForgetStack(static_cast<char*>(stack.sp) - stack.size, stack.size);
+    guarded_.deallocate(stack);
+  }
+
+ private:
+  Lockstep& owner_;
+  boost::context::protected_fixedsize_stack guarded_{kStackBytes};
+};
+
 Lockstep::Lockstep(std::function<void()> deliver, std::function<void(std::string_view)> console)
     : deliver_(std::move(deliver)), console_(std::move(console)) {}
 
 Lockstep::~Lockstep() {
+  // Run to its end, the program's fiber is never destroyed while it waits.
   Stop();
-  if (stack_ == nullptr) return;
-  ForgetStack(stack_, kStackBytes);
-  ::munmap(stack_, kStackBytes);
 }
 
 void Lockstep::Begin(void (*program)(), SessionRecorder* recorder, std::ofstream* trace) {
@@ -65,22 +81,15 @@ void Lockstep::Begin(void (*program)(), SessionRecorder* recorder, std::ofstream
 }
 
 void Lockstep::ToProgram() {
-  StartSwitch(&frontendFake_, stack_, kStackBytes);
-  ::swapcontext(&frontend_, &program_);
+  StartSwitch(&frontendFake_, programBottom_, programSize_);
+  program_ = std::move(program_).resume();
   FinishSwitch(frontendFake_, nullptr, nullptr);
 }
 
-void Lockstep::ToFrontend(bool finished) {
-  // A finished program's stack is given up: nothing of it is kept.
-  StartSwitch(finished ? nullptr : &programFake_, frontendBottom_, frontendSize_);
-  ::swapcontext(&program_, &frontend_);
+void Lockstep::ToFrontend() {
+  StartSwitch(&programFake_, frontendBottom_, frontendSize_);
+  frontend_ = std::move(frontend_).resume();
   FinishSwitch(programFake_, &frontendBottom_, &frontendSize_);
-}
-
-void Lockstep::Entry() {
-  Lockstep* self = starting;
-  FinishSwitch(nullptr, &self->frontendBottom_, &self->frontendSize_);
-  self->Main();
 }
 
 bool Lockstep::RunFrame() {
@@ -89,20 +98,10 @@ bool Lockstep::RunFrame() {
   inputDue_ = true;
   frameEnd_ += pc::kRefreshUs;
   if (!started_) {
-    void* stack = ::mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (stack == MAP_FAILED) throw std::bad_alloc();
-    stack_ = stack;
-    ForgetStack(stack_, kStackBytes);
-    // An overflow meets a page that cannot be touched instead of memory beyond.
-    ::mprotect(stack_, static_cast<size_t>(::sysconf(_SC_PAGESIZE)), PROT_NONE);
-    ::getcontext(&program_);
-    program_.uc_stack.ss_sp = stack_;
-    program_.uc_stack.ss_size = kStackBytes;
-    program_.uc_link = nullptr;
-    ::makecontext(&program_, &Lockstep::Entry, 0);
+    program_ = boost::context::fiber(
+        std::allocator_arg, Stack(*this),
+        [this](boost::context::fiber&& frontend) { return Main(std::move(frontend)); });
     started_ = true;
-    starting = this;
   }
   ToProgram();
   return !end_;
@@ -114,7 +113,9 @@ void Lockstep::Stop() {
   ToProgram();
 }
 
-void Lockstep::Main() {
+boost::context::fiber Lockstep::Main(boost::context::fiber&& frontend) {
+  frontend_ = std::move(frontend);
+  FinishSwitch(nullptr, &frontendBottom_, &frontendSize_);
   RunEnd end;
   try {
     end = RunOnHost(*this, programEntry_, recorder_, trace_);
@@ -126,15 +127,16 @@ void Lockstep::Main() {
     end.fault = "an unexpected failure";
   }
   end_ = end;
-  // The program's side never runs again.
-  ToFrontend(true);
+  // The program's side never runs again: its stack is given up, nothing of it kept.
+  StartSwitch(nullptr, frontendBottom_, frontendSize_);
+  return std::move(frontend_);
 }
 
 void Lockstep::Idle(uint64_t until) {
   IdlePoint();
   const uint64_t clock = pc::Clock();
   if (clock >= frameEnd_) {
-    ToFrontend(false);
+    ToFrontend();
     // Stopped in order: what the program wrote is kept whole, as if it had ended.
     if (stopping_) throw StopProgram{};
   }

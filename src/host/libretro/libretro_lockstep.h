@@ -1,14 +1,14 @@
 // The program run one refresh at a time for a frontend that calls the core once a frame. The
 // program is a blocking procedure that calls its host at idle points, so it runs as a coroutine
-// on a stack of its own (ucontext): retro_run switches to it, and its idle point switches back
-// once machine time has reached the end of the refresh. Only one side ever runs, on the
-// frontend's own thread, so nothing races, nothing spins, and a switch costs no trip through
-// the scheduler. The switches tell AddressSanitizer which stack is in use, as its fiber
-// interface asks, so the sanitized build checks the program's stack as any other.
+// on a stack of its own (a Boost.Context fiber): retro_run switches to it, and its idle point
+// switches back once machine time has reached the end of the refresh. Only one side ever runs,
+// on the frontend's own thread, so nothing races, nothing spins, and a switch is a few
+// instructions in the process (no system call, as a ucontext's signal mask would make). The
+// switches tell AddressSanitizer which stack is in use, as its fiber interface asks, so the
+// sanitized build checks the program's stack as any other.
 #pragma once
 
-#include <ucontext.h>
-
+#include <boost/context/fiber.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -51,16 +51,18 @@ class Lockstep final : public pc::Host {
   void ConsoleOutput(std::string_view bytes) override;
 
  private:
-  static void Entry();
-  void Main();
+  class Stack;
+  // The program's side from its first switch to its last.
+  boost::context::fiber Main(boost::context::fiber&& frontend);
   // Each side's switch to the other.
   void ToProgram();
-  void ToFrontend(bool finished);
+  void ToFrontend();
 
   std::function<void()> deliver_;
   std::function<void(std::string_view)> console_;
-  ucontext_t frontend_{}, program_{};
-  void* stack_ = nullptr;  // the program's, with a guard page at its far end
+  boost::context::fiber frontend_, program_;  // each the other side, while this one runs
+  const void* programBottom_ = nullptr;       // the program's stack, with a guard page below
+  size_t programSize_ = 0;
   bool started_ = false;
   bool stopping_ = false;
   // What AddressSanitizer keeps of each side's stack while the other runs.

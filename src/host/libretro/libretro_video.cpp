@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -12,15 +13,34 @@
 namespace host {
 namespace {
 
-// Where two rows first differ, and one past where they last do: sixteen bytes at a time where
-// the processor compares them so, then a machine word at a time.
+#if defined(__SSE2__)
+// Whether 64 bytes at a and b are all alike: most of a changed row is, in a game.
+bool Alike64(const uint8_t* a, const uint8_t* b) {
+  __m128i same = _mm_set1_epi8(-1);
+#pragma GCC unroll 4
+  for (int k = 0; k < 64; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+    same = _mm_and_si128(same, _mm_cmpeq_epi8(x, y));
+  }
+  return _mm_movemask_epi8(same) == 0xFFFF;
+}
+// The bits of the 16 bytes at a and b that are alike.
+uint32_t Alike16(const uint8_t* a, const uint8_t* b) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+}
+#endif
+
+// Where two rows first differ, and one past where they last do: 64 bytes at a time where the
+// processor compares 16 at once, then 16, then a machine word at a time.
 size_t FirstDifference(const uint8_t* a, const uint8_t* b, size_t n) {
   size_t i = 0;
 #if defined(__SSE2__)
+  while (i + 64 <= n && Alike64(a + i, b + i)) i += 64;
   for (; i + 16 <= n; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    const auto same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    const uint32_t same = Alike16(a + i, b + i);
     if (same != 0xFFFF) return i + static_cast<size_t>(std::countr_one(same));
   }
 #endif
@@ -36,10 +56,9 @@ size_t FirstDifference(const uint8_t* a, const uint8_t* b, size_t n) {
 size_t EndOfDifference(const uint8_t* a, const uint8_t* b, size_t n) {
   size_t end = n;
 #if defined(__SSE2__)
+  while (end >= 64 && Alike64(a + end - 64, b + end - 64)) end -= 64;
   for (; end >= 16; end -= 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + end - 16));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + end - 16));
-    const auto same = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    const auto same = static_cast<uint16_t>(Alike16(a + end - 16, b + end - 16));
     if (same != 0xFFFF) return end - static_cast<size_t>(std::countl_one(same));
   }
 #endif
@@ -53,15 +72,21 @@ size_t EndOfDifference(const uint8_t* a, const uint8_t* b, size_t n) {
   return end;
 }
 
-// Indices through the colour table: the loop a whole picture spends its time in, unrolled so
-// that a pixel costs a load of its index, one of its colour and a store.
-void Convert(const uint8_t* indices, uint32_t* pixels, size_t n, const uint32_t* xrgb) {
+// Indices through the colour table, and kept as the indices shown: the loop a picture spends
+// its time in, unrolled so that a pixel costs a load of its index, one of its colour and two
+// stores.
+void Convert(const uint8_t* indices, uint8_t* shown, uint32_t* pixels, size_t n,
+             const uint32_t* xrgb) {
   size_t i = 0;
-  for (; i + 8 <= n; i += 8, indices += 8, pixels += 8) {
+  for (; i + 8 <= n; i += 8) {
+    std::memcpy(shown + i, indices + i, 8);
 #pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k) pixels[k] = xrgb[indices[k]];
+    for (size_t k = 0; k < 8; ++k) pixels[i + k] = xrgb[indices[i + k]];
   }
-  for (; i < n; ++i) *pixels++ = xrgb[*indices++];
+  for (; i < n; ++i) {
+    shown[i] = indices[i];
+    pixels[i] = xrgb[indices[i]];
+  }
 }
 
 // The frontend's colour of each DAC entry, or of each text colour.
@@ -92,63 +117,72 @@ bool CoreVideo::Update(const pc::DisplayView& view, bool withPointer) {
   const uint64_t shownChanges = changes_;  // the count the pixels were made at
   changes_ = view.changes;
   pointer_ = withPointer;
-  // The pieces of the captured picture, converted straight into the frontend's pixels.
   const bool graphics = view.mode == pc::kGraphicsMode;
+  const int width = graphics ? pc::kScreenWidth : kTextWidth;
+  const int height = graphics ? pc::kScreenHeight : kTextHeight;
+  const auto w = static_cast<size_t>(width);
   const uint8_t* indices = view.vram;
   if (!graphics) {
-    text_.resize(static_cast<size_t>(kTextWidth) * kTextHeight);
+    text_.resize(w * static_cast<size_t>(height));
     DrawTextScreen(view.text, text_.data());
     indices = text_.data();
   }
-  // The colours are made again only when the DAC or the mode changed.
+  // The colours are made again only when the mode or the DAC changed.
   const bool anew = !made_ || view.mode != mode_;
+  bool recoloured = false;
   uint32_t xrgb[256];
-  if (!anew && (!graphics || std::memcmp(view.dac, dac_, sizeof dac_) == 0)) {
-    std::memcpy(xrgb, xrgb_, sizeof xrgb);
-  } else {
+  if (anew || (graphics && std::memcmp(view.dac, dac_, sizeof dac_) != 0)) {
     Colours(view, xrgb);
+    recoloured = std::memcmp(xrgb, xrgb_, sizeof xrgb) != 0;
+    if (graphics) std::memcpy(dac_, view.dac, sizeof dac_);
   }
-  if (graphics) std::memcpy(dac_, view.dac, sizeof dac_);
-  const int width = graphics ? pc::kScreenWidth : kTextWidth;
-  const int height = graphics ? pc::kScreenHeight : kTextHeight;
-  const auto count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  const bool recoloured = !anew && std::memcmp(xrgb, xrgb_, sizeof xrgb) != 0;
-  // Video memory as it was at the last picture: the rows say when they last changed.
-  bool untouched = graphics && !anew;
-  for (int y = 0; untouched && y < height; ++y) untouched = view.rowChanges[y] <= shownChanges;
-  if (!untouched) byColourMade_ = false;
-  made_ = true;
-  mode_ = view.mode;
-  width_ = width;
-  height_ = height;
-  pixels_.resize(count);
-  shown_.resize(count);
+  if (anew) {
+    made_ = true;
+    mode_ = view.mode;
+    width_ = width;
+    height_ = height;
+    pixels_.resize(w * static_cast<size_t>(height));
+    shown_.resize(pixels_.size());
+    byColourMade_ = false;
+  }
+  // The rows to make again: in video memory, those counted since the last picture; on the text
+  // screen, those that differ from it.
+  uint16_t rows[kTextHeight];
+  size_t count = 0;
+  if (graphics) {
+    for (int y = 0; y < height; ++y) {
+      rows[count] = static_cast<uint16_t>(y);
+      count += view.rowChanges[y] > shownChanges;
+    }
+  } else {
+    for (int y = 0; y < height; ++y) {
+      const size_t at = static_cast<size_t>(y) * w;
+      rows[count] = static_cast<uint16_t>(y);
+      count += std::memcmp(&indices[at], &shown_[at], w) != 0;
+    }
+  }
+  if (count != 0) byColourMade_ = false;
   // A fade's step: the same indices in other colours. Only the pixels of the colours that
   // changed are written, found through the places of each colour; about a third of them.
-  const bool recolourOnly = recoloured && untouched;
-  if (recolourOnly) Recolour(xrgb);
-  std::memcpy(xrgb_, xrgb, sizeof xrgb);
-  const auto w = static_cast<size_t>(width);
-  for (int y = 0; y < height; ++y) {
-    const size_t at = static_cast<size_t>(y) * w;
-    const bool underPointer = y >= pointerTop_ && y < pointerBottom_;
-    size_t from = 0, to = w;
-    if (!underPointer) {
-      if (recolourOnly) continue;
-      if (!anew && !recoloured) {
-        // Video memory's rows say when they changed; the text screen's are compared.
-        if (graphics ? view.rowChanges[y] <= shownChanges
-                     : std::memcmp(&indices[at], &shown_[at], w) == 0) {
-          continue;
-        }
-        // Within the row, only the stretch that changed: a ball, a paddle, a digit.
-        from = FirstDifference(&indices[at], &shown_[at], w);
-        if (from == w) continue;  // written again as it was
-        to = EndOfDifference(&indices[at], &shown_[at], w);
-      }
+  if (recoloured && !anew && count == 0) Recolour(xrgb);
+  if (recoloured) std::memcpy(xrgb_, xrgb, sizeof xrgb);
+  if (anew || (recoloured && count != 0)) {
+    // Every pixel anew.
+    Convert(indices, shown_.data(), pixels_.data(), shown_.size(), xrgb_);
+  } else {
+    for (size_t k = 0; k < count; ++k) {
+      // Within the row, only the stretch that changed: a ball, a paddle, a digit.
+      const size_t at = size_t{rows[k]} * w;
+      const size_t from = FirstDifference(&indices[at], &shown_[at], w);
+      if (from == w) continue;  // written again as it was
+      const size_t to = EndOfDifference(&indices[at], &shown_[at], w);
+      Convert(&indices[at + from], &shown_[at + from], &pixels_[at + from], to - from, xrgb_);
     }
-    std::memcpy(&shown_[at + from], &indices[at + from], to - from);
-    Convert(&indices[at + from], &pixels_[at + from], to - from, xrgb);
+    // The pointer's pixels are put back as the picture has them.
+    for (int y = pointerTop_; y < pointerBottom_; ++y) {
+      const size_t at = static_cast<size_t>(y) * w;
+      Convert(&shown_[at], &shown_[at], &pixels_[at], w, xrgb_);
+    }
   }
   pointerTop_ = pointerBottom_ = 0;
   if (withPointer && view.pointerShown) {
@@ -186,6 +220,7 @@ void CoreVideo::Recolour(const uint32_t xrgb[256]) {
     const uint32_t colour = xrgb[c];
     const uint16_t* place = byColour_.data() + colourStart_[c];
     const uint16_t* const end = byColour_.data() + colourStart_[c + 1];
+#pragma GCC unroll 4
     for (; place != end; ++place) pixels_[*place] = colour;
   }
 }
