@@ -68,7 +68,7 @@ fresh_data "$fixtures/eight-bricks.txt"
 mkdir -p "$work/saves"
 play high-score 5000 --input "$here/high-score.input" --save-dir "$work/saves" \
   --option trompelino_pointer_input=pointer --runner-script "$work/high-score.script" \
-  --sram-in "$here/low-records.dat"
+  --sram-in "$here/low-records.dat" --sram-held 4270 "$work/high-score.held"
 run_runner high-score "$here/low-records.dat"
 grep -q '^level 01' "$work/high-score.trace" || fail "high-score: no game was played"
 cmp -s "$work/high-score.trace" "$work/high-score-runner.trace" ||
@@ -76,6 +76,8 @@ cmp -s "$work/high-score.trace" "$work/high-score-runner.trace" ||
 cmp -s "$work/high-score.records" "$work/run/records.dat" ||
   fail "high-score: the save memory is not the runner's records.dat"
 grep -q 'ABC' "$work/high-score.records" || fail "high-score: the name is not in the save memory"
+cmp -s "$work/high-score.held" "$work/high-score.records" ||
+  fail "high-score: the save memory did not hold the table the game wrote before it ended"
 [[ $(stat -c %s "$work/high-score.records") == 45 ]] || fail "high-score: the save memory is not 45 bytes"
 cmp -s "$work/high-score.records" "$work/saves/trompelino/records.dat" ||
   fail "high-score: the save folder's records.dat is not the save memory"

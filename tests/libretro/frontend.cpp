@@ -12,6 +12,7 @@
 //
 //   libretro-frontend CORE FRAMES [--input FILE] [--runner-script FILE] [--shot FILE.ppm]
 //     [--save-dir DIR] [--system-dir DIR] [--sram-in FILE] [--sram-out FILE]
+//     [--sram-held FRAME FILE]
 //     [--option KEY=VALUE]... [--reset-at FRAME] [--movie FILE.bsv] [--bench] [--no-video]
 //     [--save-at FRAME FILE] [--load-at FRAME [--fresh]] [--refuse-at FRAME FILE]
 //     [--hashes FILE] [--no-bitmasks]
@@ -411,9 +412,10 @@ int main(int argc, char** argv) {
   if (argc < 3) Die("usage: libretro-frontend CORE FRAMES [options]");
   const std::string corePath = argv[1];
   const uint64_t frames = std::stoull(argv[2]);
-  std::string inputPath, runnerPath, shotPath, sramIn, sramOut, moviePath;
+  std::string inputPath, runnerPath, shotPath, sramIn, sramOut, sramHeld, moviePath;
   std::string statePath, refusedPath, hashesPath;
   uint64_t resetAt = UINT64_MAX, saveAt = UINT64_MAX, loadAt = UINT64_MAX, refuseAt = UINT64_MAX;
+  uint64_t heldAt = UINT64_MAX;
   bool fresh = false;
   for (int i = 3; i < argc; ++i) {
     const std::string a = argv[i];
@@ -435,7 +437,10 @@ int main(int argc, char** argv) {
       sramIn = value();
     else if (a == "--sram-out")
       sramOut = value();
-    else if (a == "--movie")
+    else if (a == "--sram-held") {
+      heldAt = std::stoull(value());
+      sramHeld = value();
+    } else if (a == "--movie")
       moviePath = value();
     else if (a == "--reset-at")
       resetAt = std::stoull(value());
@@ -585,6 +590,13 @@ int main(int argc, char** argv) {
       gunHeld = saved.gunHeld;
       padHeld = saved.padHeld;
       next = saved.next;
+    }
+    if (frame == heldAt) {
+      // What the memory given at the start holds now, as a frontend's autosave reads it
+      // without asking for it again.
+      std::ofstream out(sramHeld, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(sram), static_cast<std::streamsize>(sramSize));
+      if (!out) Die("cannot write " + sramHeld);
     }
     mouseDx = mouseDy = 0;
     std::string commandsNow;
