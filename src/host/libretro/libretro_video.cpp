@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "host/shared/picture.h"
@@ -71,6 +71,77 @@ size_t EndOfDifference(const uint8_t* a, const uint8_t* b, size_t n) {
   while (end > 0 && a[end - 1] == b[end - 1]) --end;
   return end;
 }
+
+// Where two rows of n bytes (a multiple of 64, at most kTextWidth) first differ, and one past
+// where they last do; false when they are alike throughout.
+bool Difference(const uint8_t* a, const uint8_t* b, size_t n, size_t& from, size_t& to) {
+  from = FirstDifference(a, b, n);
+  if (from == n) return false;
+  to = EndOfDifference(a, b, n);
+  return true;
+}
+static_assert(pc::kScreenWidth % 64 == 0 && kTextWidth % 64 == 0);
+
+// The rows of video memory counted after since, into rows; how many.
+size_t ChangedRows(const uint64_t* counts, uint64_t since, uint16_t* rows) {
+  size_t n = 0;
+  for (int y = 0; y < pc::kScreenHeight; ++y) {
+    rows[n] = static_cast<uint16_t>(y);
+    n += counts[y] > since;
+  }
+  return n;
+}
+
+#if defined(__x86_64__)
+#define TROMPELINO_WIDE __attribute__((target("avx512f,avx512bw")))
+// The same with AVX-512's compares into masks. A row is compared 64 bytes at a time, all of it:
+// no branch waits on where in the row it changed, which differs from row to row (a ball here,
+// a digit there).
+TROMPELINO_WIDE bool WideDifference(const uint8_t* a, const uint8_t* b, size_t n, size_t& from,
+                                    size_t& to) {
+  uint64_t differ[kTextWidth / 64];
+  uint32_t blocks = 0;  // a bit for each 64 bytes that differ
+  for (size_t k = 0; k < n / 64; ++k) {
+    differ[k] =
+        _mm512_cmpneq_epi8_mask(_mm512_loadu_si512(a + 64 * k), _mm512_loadu_si512(b + 64 * k));
+    blocks |= uint32_t{differ[k] != 0} << k;
+  }
+  if (blocks == 0) return false;
+  const auto first = static_cast<size_t>(std::countr_zero(blocks));
+  const auto last = static_cast<size_t>(31 - std::countl_zero(blocks));
+  from = 64 * first + static_cast<size_t>(std::countr_zero(differ[first]));
+  to = 64 * (last + 1) - static_cast<size_t>(std::countl_zero(differ[last]));
+  return true;
+}
+TROMPELINO_WIDE size_t WideChangedRows(const uint64_t* counts, uint64_t since, uint16_t* rows) {
+  static_assert(pc::kScreenHeight % 8 == 0);
+  size_t n = 0;
+  const __m512i after = _mm512_set1_epi64(static_cast<long long>(since));
+  for (int y = 0; y < pc::kScreenHeight; y += 8) {
+    for (unsigned m = _mm512_cmpgt_epu64_mask(_mm512_loadu_si512(counts + y), after); m != 0;
+         m &= m - 1) {
+      rows[n++] = static_cast<uint16_t>(y + std::countr_zero(m));
+    }
+  }
+  return n;
+}
+#endif
+
+// The scans of this processor: AVX-512's where it has them.
+struct Scans {
+  bool (*difference)(const uint8_t*, const uint8_t*, size_t, size_t&, size_t&);
+  size_t (*changedRows)(const uint64_t*, uint64_t, uint16_t*);
+};
+constexpr Scans kPortableScans{Difference, ChangedRows};
+Scans ProcessorScans() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+    return {WideDifference, WideChangedRows};
+  }
+#endif
+  return kPortableScans;
+}
+Scans scans = ProcessorScans();
 
 // Indices through the colour table, and kept as the indices shown: the loop a picture spends
 // its time in, unrolled so that a pixel costs a load of its index, one of its colour and two
@@ -150,10 +221,7 @@ bool CoreVideo::Update(const pc::DisplayView& view, bool withPointer) {
   uint16_t rows[kTextHeight];
   size_t count = 0;
   if (graphics) {
-    for (int y = 0; y < height; ++y) {
-      rows[count] = static_cast<uint16_t>(y);
-      count += view.rowChanges[y] > shownChanges;
-    }
+    count = scans.changedRows(view.rowChanges, shownChanges, rows);
   } else {
     for (int y = 0; y < height; ++y) {
       const size_t at = static_cast<size_t>(y) * w;
@@ -173,9 +241,8 @@ bool CoreVideo::Update(const pc::DisplayView& view, bool withPointer) {
     for (size_t k = 0; k < count; ++k) {
       // Within the row, only the stretch that changed: a ball, a paddle, a digit.
       const size_t at = size_t{rows[k]} * w;
-      const size_t from = FirstDifference(&indices[at], &shown_[at], w);
-      if (from == w) continue;  // written again as it was
-      const size_t to = EndOfDifference(&indices[at], &shown_[at], w);
+      size_t from = 0, to = 0;
+      if (!scans.difference(&indices[at], &shown_[at], w, from, to)) continue;  // as it was
       Convert(&indices[at + from], &shown_[at + from], &pixels_[at + from], to - from, xrgb_);
     }
     // The pointer's pixels are put back as the picture has them.
@@ -200,6 +267,10 @@ bool CoreVideo::Update(const pc::DisplayView& view, bool withPointer) {
     }
   }
   return true;
+}
+
+void CoreVideo::PortableScansOnly(bool portable) {
+  scans = portable ? kPortableScans : ProcessorScans();
 }
 
 void CoreVideo::Recolour(const uint32_t xrgb[256]) {

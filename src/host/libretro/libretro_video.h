@@ -22,6 +22,9 @@ class CoreVideo {
   const uint32_t* Pixels() const { return pixels_.data(); }
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // For tests: the scans of changed rows that any processor has, also on one with wider ones
+  // (AVX-512), which are otherwise used.
+  static void PortableScansOnly(bool portable);
 
  private:
   void Recolour(const uint32_t xrgb[256]);

@@ -157,8 +157,10 @@ namespace {
 
 // The core's picture, made from the rows that changed, is at every step the picture the window
 // shows: through random changes of video memory (the rows it changed counted as the machine
-// counts them), the DAC, the pointer and the mode.
-TEST(LibretroVideo, ChangedRowsMakeTheWholePicture) {
+// counts them), the DAC, the pointer and the mode; with the processor's own scans of the rows
+// and with those any processor has.
+void ChangedRowsMakeTheWholePicture(bool portableScans) {
+  host::CoreVideo::PortableScansOnly(portableScans);
   std::vector<uint8_t> vram(pc::kVideoBytes), dac(pc::kDacBytes);
   std::vector<uint64_t> rows(pc::kScreenHeight);
   pc::TextRow text[pc::kTextRows] = {};
@@ -219,6 +221,14 @@ TEST(LibretroVideo, ChangedRowsMakeTheWholePicture) {
         << "step " << step << ", pixel " << (differs.first - want.begin());
   }
   EXPECT_FALSE(video.Update(view, true));  // nothing changed since
+  host::CoreVideo::PortableScansOnly(false);
+}
+
+TEST(LibretroVideo, ChangedRowsMakeTheWholePicture) {
+  for (const bool portable : {false, true}) {
+    SCOPED_TRACE(portable ? "portable scans" : "the processor's scans");
+    ChangedRowsMakeTheWholePicture(portable);
+  }
 }
 
 }  // namespace
