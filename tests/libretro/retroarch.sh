@@ -116,7 +116,10 @@ cmp -s "$work/gun.trace" "$work/gun-frontend.trace" ||
 sed -i '/^global_core_options/d; /^core_options_path/d' "$work/retroarch.cfg"
 # Save states through RetroArch's command interface (UDP on a free port). Paused, each command
 # comes with a frame advance, as RetroArch takes a state's command only in a frame it runs: a
-# save is of the frame before the advance, a load replaces the frame advanced. Our frontend's
+# save is of the frame before the advance, a load replaces the frame advanced. A command counts
+# only after a while without it: each is sent with a status request, whose answer says it was
+# taken, and the next waits a tenth of a second more; a save or a load is given time to finish
+# while paused. Our frontend's
 # state, in a game the pad started (no input after it: the ball plays on alone), is the first
 # one loaded.
 rm -rf "$work/saves/"*
@@ -143,10 +146,16 @@ for _ in $(seq 100); do grep -q 'command_interface' "$work/log" && break; sleep 
 grep -q 'command_interface' "$work/log" || fail "RetroArch's command interface did not come up"
 sleep 0.5
 command() {
-  printf "$1" >"/dev/udp/127.0.0.1/$port"
-  sleep 0.1
+  python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.settimeout(20)
+for command in sys.argv[2:]:
+    for part in (command.replace("\\n", "\n"), "GET_STATUS"):
+        s.sendto(part.encode(), ("127.0.0.1", int(sys.argv[1])))
+    s.recvfrom(4096)
+    time.sleep(0.1)' "$port" "$@" || fail "RetroArch did not answer $*"
 }
-advance() { for _ in $(seq "$1"); do command FRAMEADVANCE; done; }
+advance() { command $(for _ in $(seq "$1"); do echo FRAMEADVANCE; done); }
 shot() {
   command SCREENSHOT
   local taken=
@@ -161,24 +170,24 @@ shot() {
 }
 command PAUSE_TOGGLE
 command 'FRAMEADVANCE\nLOAD_STATE'
-sleep 0.5
+sleep 1
 advance 29
 shot loaded
 command 'FRAMEADVANCE\nSAVE_STATE'
-sleep 0.5
+sleep 1
 advance 9
 shot after-save-10
 advance 20
 shot after-save-30
 command 'FRAMEADVANCE\nLOAD_STATE'
-sleep 0.5
+sleep 1
 advance 10
 shot after-load-10
 advance 20
 shot after-load-30
 # Quit (taken, as the states' commands, in a frame advance; no frame is run): RetroArch unloads
-# the core, which keeps the session.
-command 'FRAMEADVANCE\nQUIT'
+# the core, which keeps the session. It answers nothing then.
+printf 'FRAMEADVANCE\nQUIT' >"/dev/udp/127.0.0.1/$port"
 wait "$retroarch_pid" || fail "RetroArch failed with states"
 grep -q '\[State\]: Saving state' "$work/log" || fail "RetroArch saved no state"
 [[ $(grep -c '\[State\]: Loading state' "$work/log") -ge 2 ]] || fail "RetroArch loaded no state"
