@@ -174,6 +174,14 @@ cmp -s "$work/state-score-fresh.records" "$work/high-score.records" ||
   fail "state-score-fresh: the high scores after loading are not the game's"
 cmp -s "$work/saves/trompelino/records.dat" "$work/high-score.records" ||
   fail "state-score-fresh: records.dat after loading is not the game's"
+# Saved after the program ended, on its last screen, and loaded before the key that closes it:
+# the screen stays, and the key, played again, asks the frontend to close.
+play state-ended 5000 --input "$here/high-score.input" --save-dir "$work/saves" \
+  --option trompelino_pointer_input=pointer --sram-in "$here/low-records.dat" \
+  --save-at 4800 "$work/ended.state" --load-at 4850 --fresh --hashes "$work/state-ended.hashes"
+same_frames state-ended state-score 200
+grep -qx 'shutdown asked' "$work/state-ended.out" ||
+  fail "state-ended: a key after the load did not ask the frontend to close"
 # A state cut short, one with a byte changed and one saved on other levels are refused: the
 # game plays on untouched.
 fresh_data
