@@ -5,10 +5,11 @@
 # 45-byte records.dat; then it plays an input movie of a game on the RetroPad and the mouse
 # (made by our frontend from the same input) to the frontend's last picture and frame trace, and
 # the session the core kept replays in the runner to that trace; a movie of a game with the
-# light gun (the core option set) plays to the frontend's trace; a state our frontend saved in
-# a game loads in it, and one it saves there and loads again gives, frame for frame through its
-# frame advance, the pictures it gave after the save, which are our frontend's, and the trace
-# and session of that game; and keys typed and the mouse moved in its window reach the game.
+# light gun (the core option set) plays to the frontend's trace; rewind and run-ahead are kept
+# off for the core; a state our frontend saved in a game loads in it, and one it saves there
+# and loads again gives, frame for frame through its frame advance, the pictures it gave after
+# the save, which are our frontend's, and the trace and session of that game; and keys typed and
+# the mouse moved in its window reach the game.
 # Usage: retroarch.sh BUILD-DIR FRONTEND RUNNER
 set -euo pipefail
 build=$(realpath "$1")
@@ -114,6 +115,17 @@ grep -q '^level 01' "$work/gun.trace" || fail "the light gun's movie played no g
 cmp -s "$work/gun.trace" "$work/gun-frontend.trace" ||
   fail "the light gun's game in RetroArch is not the frontend's: $(diff "$work/gun.trace" "$work/gun-frontend.trace" | head -3)"
 sed -i '/^global_core_options/d; /^core_options_path/d' "$work/retroarch.cfg"
+# The core's states replay the game, and its description says they are basic: RetroArch keeps
+# rewind and run-ahead, which load a state every frame, off for it.
+cp "$work/retroarch.cfg" "$work/every-frame.cfg"
+printf 'rewind_enable = "true"\nrun_ahead_enabled = "true"\nrun_ahead_frames = "1"\n' \
+  >>"$work/every-frame.cfg"
+HOME=$work/home XDG_CONFIG_HOME=$work/home/.config timeout 120 retroarch \
+  --config "$work/every-frame.cfg" -L "$core" --max-frames=100 --verbose >"$work/log" 2>&1 ||
+  fail "RetroArch failed with rewind and run-ahead asked for"
+grep -q 'Rewind unavailable' "$work/log" || fail "RetroArch offered rewind"
+grep -q 'Run-Ahead unavailable' "$work/log" || fail "RetroArch offered run-ahead"
+
 # Save states through RetroArch's command interface (UDP on a free port). Paused, each command
 # comes with a frame advance, as RetroArch takes a state's command only in a frame it runs: a
 # save is of the frame before the advance, a load replaces the frame advanced. A command counts
