@@ -84,7 +84,7 @@ struct Core {
   // and the name of the program and data it plays.
   std::array<uint8_t, host::kRecordsBytes> startRecords{};
   host::InputLog log;
-  host::DataName data{};
+  std::optional<host::DataName> data;  // named at the first state saved or loaded
 };
 
 Core core;
@@ -291,9 +291,23 @@ void EndProgram() {
   core.log.Clear();
 }
 
+// The name of the data the game plays, which a state carries: made when a state is first saved
+// or loaded, since it reads every data file and most players never use a state.
+const host::DataName& DataOfGame() {
+  if (!core.data) {
+    try {
+      core.data = host::NameOfData(host::DescribeData(core.folders, pc::kDefaultHeapLimit, true));
+    } catch (const std::exception& error) {
+      Log(RETRO_LOG_WARN, "trompelino: the data are not named in save states: %s\n", error.what());
+      core.data = host::DataName{};
+    }
+  }
+  return *core.data;
+}
+
 host::StateHead StateHead() {
   host::StateHead head;
-  head.data = core.data;
+  head.data = DataOfGame();
   head.started = core.started;
   if (core.started) {
     head.records = core.startRecords;
@@ -313,7 +327,7 @@ host::StateHead StateHead() {
 bool RestoreState(const void* data, size_t size) {
   host::StateView state;
   std::string why;
-  if (!host::ReadState(static_cast<const uint8_t*>(data), size, core.data, state, why)) {
+  if (!host::ReadState(static_cast<const uint8_t*>(data), size, DataOfGame(), state, why)) {
     Log(RETRO_LOG_WARN, "trompelino: the state is not loaded: %s\n", why);
     return false;
   }
@@ -507,12 +521,7 @@ RETRO_API bool retro_load_game(const retro_game_info*) {
   }
   core.folders = {core.work, data};
   core.save.Reset(core.folders);
-  try {
-    core.data = host::NameOfData(host::DescribeData(core.folders, pc::kDefaultHeapLimit, true));
-  } catch (const std::exception& error) {
-    Log(RETRO_LOG_WARN, "trompelino: the data are not named in save states: %s\n", error.what());
-    core.data = {};
-  }
+  core.data.reset();
   // A state grows with the game, and restoring it replays the game: for saving and loading,
   // not for a frontend that restores every frame.
   uint64_t quirks = RETRO_SERIALIZATION_QUIRK_CORE_VARIABLE_SIZE;
