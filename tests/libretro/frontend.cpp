@@ -83,8 +83,8 @@ std::map<std::string, std::string> options;
 retro_keyboard_event_t keyboard = nullptr;
 retro_pixel_format format = RETRO_PIXEL_FORMAT_0RGB1555;
 bool shutdownAsked = false;
-// A benchmark measures the core: the frontend then keeps no copies and checks no samples; with
-// --no-video it says it wants no pictures.
+// A benchmark measures the core: the frontend then keeps no copies, checks no samples and
+// records no movie; with --no-video it says it wants no pictures.
 bool bench = false;
 bool noVideo = false;
 // The pad's buttons are answered all at once, as RetroArch does, unless --no-bitmasks.
@@ -217,6 +217,7 @@ int16_t Answer(unsigned port, unsigned device, unsigned index, unsigned id);
 
 int16_t State(unsigned port, unsigned device, unsigned index, unsigned id) {
   const int16_t value = Answer(port, device, index, id);
+  if (bench) return value;  // a benchmark writes no movie
   const auto bits = static_cast<uint16_t>(value);
   movie += static_cast<char>(bits & 0xFF);
   movie += static_cast<char>(bits >> 8);
