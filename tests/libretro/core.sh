@@ -174,6 +174,12 @@ cmp -s "$work/state-score-fresh.records" "$work/high-score.records" ||
   fail "state-score-fresh: the high scores after loading are not the game's"
 cmp -s "$work/saves/trompelino/records.dat" "$work/high-score.records" ||
   fail "state-score-fresh: records.dat after loading is not the game's"
+# Saved before the first frame and loaded in the same core once the game had written a new table:
+# the game starts afresh on the table of then, not on the one written since.
+play state-score-start 5000 --input "$here/high-score.input" --save-dir "$work/saves" \
+  --option trompelino_pointer_input=pointer --sram-in "$here/low-records.dat" \
+  --save-at 0 "$work/score-start.state" --load-at 4300 --hashes "$work/state-score-start.hashes"
+same_frames state-score-start state-score 5000
 # Saved after the program ended, on its last screen, and loaded before the key that closes it:
 # the screen stays, and the key, played again, asks the frontend to close.
 play state-ended 5000 --input "$here/high-score.input" --save-dir "$work/saves" \

@@ -266,6 +266,14 @@ bool StartProgram() {
   return true;
 }
 
+// The game writes only its high scores: the save memory follows each file the program committed,
+// as soon as the frame it was committed in is over (a look at the file would cost a system call).
+void FollowWrites() {
+  if (pc::FilesCommitted() == core.filesCommitted) return;
+  core.filesCommitted = pc::FilesCommitted();
+  core.save.Take();
+}
+
 // The program has ended or was stopped.
 void ProgramFinished() {
   const host::RunEnd& end = core.lockstep->End();
@@ -277,7 +285,7 @@ void ProgramFinished() {
   core.recorder.reset();
   core.tally.reset();
   if (core.trace.is_open()) core.trace.close();
-  core.save.Take();
+  FollowWrites();
 }
 
 void EndProgram() {
@@ -351,8 +359,7 @@ bool RestoreState(const void* data, size_t size) {
   }
   core.input.SetCarry(state.head.carry);
   core.shutdownAsked = state.head.shutdownAsked;
-  core.filesCommitted = pc::FilesCommitted();
-  core.save.Take();
+  FollowWrites();
   return true;
 }
 
@@ -481,11 +488,7 @@ RETRO_API void retro_run(void) {
     core.shutdownAsked = true;
     environment(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
   }
-  // The game writes only its high scores: the save memory follows each write at once.
-  if (pc::FilesCommitted() != core.filesCommitted) {
-    core.filesCommitted = pc::FilesCommitted();
-    core.save.Take();
-  }
+  FollowWrites();
   Show();
   PlaySilence();
 }
@@ -562,8 +565,7 @@ RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t)
 }
 
 RETRO_API void retro_unload_game(void) {
-  EndProgram();
-  core.save.Take();
+  EndProgram();  // the save memory holds what the program wrote, to its last file
   if (core.workIsTemporary) {
     std::error_code error;
     fs::remove_all(core.work, error);
